@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 amd64 machine lacks for building (and, with
+# --tests / --bench, testing and benchmarking) zebconv. Needs root only when
+# something is missing.
+set -euo pipefail
+
+want_tests=0
+want_bench=0
+for arg in "$@"; do
+  case "$arg" in
+    --tests) want_tests=1 ;;
+    --bench) want_tests=1; want_bench=1 ;;
+    *) echo "usage: tools/deps.sh [--tests] [--bench]" >&2; exit 2 ;;
+  esac
+done
+
+packages=()
+if ! echo 'int main(){}' | g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then
+  packages+=(g++-multilib)
+fi
+command -v cmake >/dev/null || packages+=(cmake)
+if [ "$want_tests" = 1 ]; then
+  [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
+  command -v python3 >/dev/null || packages+=(python3)
+fi
+i386_packages=()
+if [ "$want_bench" = 1 ]; then
+  dpkg -s libbenchmark-dev:i386 >/dev/null 2>&1 || i386_packages+=(libbenchmark-dev:i386)
+  dpkg -s libdouble-conversion-dev:i386 >/dev/null 2>&1 || i386_packages+=(libdouble-conversion-dev:i386)
+  dpkg -s libfmt-dev:i386 >/dev/null 2>&1 || i386_packages+=(libfmt-dev:i386)
+  [ -f /usr/include/fast_float/fast_float.h ] || packages+=(libfast-float-dev)
+fi
+
+if [ ${#packages[@]} -eq 0 ] && [ ${#i386_packages[@]} -eq 0 ]; then
+  exit 0
+fi
+if [ "$(id -u)" != 0 ]; then
+  echo "missing packages: ${packages[*]} ${i386_packages[*]} (run tools/deps.sh as root)" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+if [ ${#i386_packages[@]} -gt 0 ]; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq "${packages[@]}" "${i386_packages[@]}" >/dev/null
