@@ -1,0 +1,23 @@
+// Generic variant of the eight decimal integer formatters: the digit-pair
+// method, in general-purpose registers only, on any 32-bit x86 processor.
+//
+// The 64-bit formatters make no division call: a 64-bit magnitude is split
+// into 8-digit groups by one multiply-high by the reciprocal of 10^8 and one
+// 32-bit division by a constant (see format_common.h), and every group is
+// converted in 32-bit arithmetic.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "frame/export.h"
+
+// Keep vector registers out of every function of this unit, those of the
+// shared header included (the project compiles with -msse2); the standard
+// headers above are read before, with the normal target.
+#pragma GCC target("general-regs-only")
+
+#include "integer/format_common.h"
+
+using namespace zeb::intfmt;
+
+ZEB_DECIMAL_FORMATTERS(ZEB_DEFINE_DECIMAL_FORMATTER, generic, ".A", format_pairs)
