@@ -1,0 +1,240 @@
+// Conversion core of the binary32 and binary64 parsers, and their two entry
+// shapes (terminated text, counted digits).
+//
+// A unit supplies the product step (Format::multiply): from the kept digits V
+// and the decimal exponent i within the table range it forms a 64-bit
+// significand P with bit 63 set, a binary exponent E with V x 10^i ~ P x 2^E,
+// and the tail bits below the N-bit head of P. Everything after that, the
+// choice of region and the one rounding operation of each region, is shared
+// here and written in terms of the format's width N and exponent range.
+//
+// Regions, with emin/emax the format's normal exponent range:
+//   overflow   E above the top binade, or in it beyond the largest finite
+//              significand: largest finite + an addend (one ulp, half an ulp
+//              or a quarter), rounded once;
+//   normal     head A (the top N bits of P) + tail B, one addition rounded in
+//              the current direction, scaled by adding E to the exponent field;
+//   subnormal  constant products in the x87 unit below half the smallest
+//              subnormal and just below the smallest normal; otherwise the
+//              fraction M with an addend that encodes below/at/above half.
+// The sign is attached to the operands of each region's final operation, so
+// that a directed rounding acts on the signed value.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+
+#include "float_parse/front_end.h"
+
+namespace zeb::fparse {
+
+template <class Bits>
+struct binary_product {
+    std::uint64_t P;     // bit 63 set
+    std::int32_t E;      // the value is about P x 2^E
+    Bits tail_fraction;  // fraction field of the tail on the tail bias
+};
+
+struct binary32_format {
+    using value_type = float;
+    using bits_type = std::uint32_t;
+    using accumulator = std::uint32_t; // 9 digits < 10^9 < 2^30
+    static constexpr int kept_digits = 9;
+    static constexpr bool low_accumulator = false;
+    static constexpr std::int32_t min_exponent = -64, max_exponent = 38;
+    static constexpr int significand_bits = 24; // N, with the hidden bit
+    static constexpr int exponent_bits = 8;
+    // (2^-125)^2 and (2^126)^2: far below, resp. above, the binary32 range but
+    // exact in extended precision, so only the final store rounds.
+    static constexpr x87_constant below_range{0x3F82, 0x8000000000000000}; // 2^-125
+    static constexpr x87_constant above_range{0x407D, 0x8000000000000000}; // 2^126
+    // (2^23 - 1/4) x 2^-149 = 0xE12 x 2^-77 (extended) x 0x918E00 x 2^-84
+    // (binary32 0x21118E00): 3602 x 9539072 = 2^35 - 2^10 = 2^10 (2^25 - 1).
+    static constexpr x87_constant below_normal_first{0x3FBD, 0xE120000000000000};
+    static constexpr bits_type below_normal_second = 0x21118E00;
+    // The tail t x 2^23 (t < 2^17) is read off 2^46 + t x 2^23, the binary32
+    // number 2^46 with t in its fraction field, minus 2^46.
+    static constexpr bits_type tail_bias = 0x56800000;
+
+    static binary_product<bits_type> multiply(accumulator V, std::int32_t i);
+};
+
+struct binary64_format {
+    using value_type = double;
+    using bits_type = std::uint64_t;
+    using accumulator = std::uint64_t;
+    static constexpr int kept_digits = 19;
+    static constexpr bool low_accumulator = false;
+    static constexpr std::int32_t min_exponent = -343, max_exponent = 309;
+    static constexpr int significand_bits = 53;
+    static constexpr int exponent_bits = 11;
+    static constexpr x87_constant below_range{0x3C02, 0x8000000000000000}; // 2^-1021
+    static constexpr x87_constant above_range{0x43FD, 0x8000000000000000}; // 2^1022
+    // (2^52 - 1/4) x 2^-1074 = 0xAAAAD5556 x 2^-1001 (extended) x
+    // 0x187FFFA x 2^-1097 (binary64 0x1F87FFFA00000000):
+    // 45812864342 x 25690106 = 2^60 - 2^6 = 2^6 (2^54 - 1).
+    static constexpr x87_constant below_normal_first{0x3E07, 0xAAAAD55560000000};
+    static constexpr bits_type below_normal_second = 0x1F87FFFA00000000;
+    // The tail (< 2^11) is read off 2^11 + tail, the binary64 number 2048
+    // with the 11 + 41 tail bits in its fraction field, minus 2048.
+    static constexpr bits_type tail_bias = 0x40A0000000000000;
+
+    static binary_product<bits_type> multiply(accumulator V, std::int32_t i);
+};
+
+// floor(log2(10^e)) for |e| <= 343: 608680 / 2^18 = 2.32192993... is
+// log2(10) - 1 = 2.32192809... rounded up by 1.8e-6; the product e x 608680
+// fits 32 bits, and the approximation error (below 6.3e-4 for |e| <= 343)
+// never crosses an integer there (tools/gen_float_parse_tables.py checks
+// every e of both tables).
+constexpr std::int32_t floor_log2_pow10(std::int32_t e) { return ((e * 608680) >> 18) + e; }
+
+namespace detail {
+
+template <class T>
+inline T opaque(T v)
+{
+    // Keeps a rounding operand out of reach of constant folding.
+    asm volatile("" : "+x"(v));
+    return v;
+}
+
+// first (extended) x second, multiplied in the x87 unit (exactly, for every
+// constant pair used here) and rounded to the format by the store.
+template <class T>
+inline T x87_product(long double first, T second)
+{
+    volatile long double a = first;
+    volatile T b = second;
+    long double product = a * b;
+    volatile T result = static_cast<T>(product);
+    return result;
+}
+
+} // namespace detail
+
+template <class Format>
+typename Format::value_type round_product(bool negative, binary_product<typename Format::bits_type> x)
+{
+    using T = typename Format::value_type;
+    using B = typename Format::bits_type;
+    constexpr int N = Format::significand_bits;
+    constexpr int width = 8 * sizeof(B);
+    constexpr int emax = (1 << (Format::exponent_bits - 1)) - 1; // also the bias
+    constexpr int emin = 1 - emax;
+    constexpr B sign_bit = B(1) << (width - 1);
+    constexpr B fraction_mask = (B(1) << (N - 1)) - 1;
+    constexpr B one = B(emax) << (N - 1);
+
+    // P x 2^E with P in [2^63, 2^64): the top binade of the format is E_top,
+    // the lowest normal one E_normal_min; below E_half the value is under
+    // half the smallest subnormal 2^(emin - N).
+    constexpr std::int32_t E_top = emax + 1 - 64;
+    constexpr std::int32_t E_normal_min = emin - 63;
+    constexpr std::int32_t E_half = emin - N - 63;
+    // P of the largest finite significand, and of the midpoint above it.
+    constexpr std::uint64_t P_max = ((std::uint64_t(1) << N) - 1) << (64 - N);
+    constexpr std::uint64_t P_mid = P_max + (std::uint64_t(1) << (63 - N));
+
+    const B sign = negative ? sign_bit : 0;
+    auto value = [sign](B bits) { return std::bit_cast<T>(B(bits | sign)); };
+    auto power = [&](int e) { return value(B(e + emax) << (N - 1)); }; // signed 2^e
+
+    const std::uint64_t P = x.P;
+    const std::int32_t E = x.E;
+
+    if (E > E_top || (E == E_top && P > P_max)) {
+        // Largest finite + one ulp, half or a quarter of one: the exact sum
+        // decides infinity or the largest finite value in every direction.
+        constexpr int ulp = emax - N + 1;
+        T addend = E > E_top ? power(ulp) : P >= P_mid ? power(ulp - 1) : power(ulp - 2);
+        return detail::opaque(value((B(2 * emax) << (N - 1)) | fraction_mask)) + detail::opaque(addend);
+    }
+    if (E >= E_normal_min) {
+        // A = P without its low 64 - N bits, a value of the binade [2^63, 2^64).
+        T A = value((B(emax + 63) << (N - 1)) | (B(P >> (64 - N)) & fraction_mask));
+        T B_tail = value(Format::tail_bias | x.tail_fraction) - value(Format::tail_bias);
+        T S = detail::opaque(A) + detail::opaque(B_tail);
+        // S x 2^E: the exponent field moves by E (a carry of S to 2^64 is
+        // already in the field; at E_top it gives infinity).
+        return std::bit_cast<T>(B(std::bit_cast<B>(S) + (B(std::make_signed_t<B>(E)) << (N - 1))));
+    }
+
+    const long double tiny = to_long_double(Format::below_range); // 2^(emin + 1)
+    if (E < E_half || (E == E_half && P == std::uint64_t(1) << 63))
+        return detail::x87_product(tiny, value(B(emin + 1 + emax) << (N - 1)));
+    if (E == E_half) // in (2^(emin-N), 2^(emin-N+1)): taken as 1.25 x 2^(emin-N)
+        return detail::x87_product(tiny, value((B(emax - N - 1) << (N - 1)) | (B(1) << (N - 3))));
+    if (E == E_normal_min - 1 && P >= P_max) // at or above the midpoint below 2^emin
+        return detail::x87_product(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
+
+    // Subnormal result M x 2^(emin - N + 1); k = 64 - N + 1 .. 63 bits of P
+    // go below its last place.
+    const int k = -E - (-emin + N - 1);
+    const std::uint64_t M = P >> k;
+    const std::uint64_t R = P & ((std::uint64_t(1) << k) - 1);
+    const std::uint64_t h = std::uint64_t(1) << (k - 1);
+    if (R == 0)
+        return value(B(M));
+    // 1 + M x 2^(1-N) plus an addend below the last place that rounds as the
+    // discarded bits would: a quarter ulp (below half), half an ulp (half),
+    // half an ulp and a little (above half). S - 1 is the fraction field; a
+    // carry of S to 2 gives the smallest normal, exponent field 1.
+    T d = R < h ? power(-N - 2) : R == h ? power(-N) : value((B(emax - N) << (N - 1)) | (B(1) << (N - 6)));
+    T S = detail::opaque(value(one | B(M))) + detail::opaque(d);
+    return std::bit_cast<T>(B(std::bit_cast<B>(S) - one));
+}
+
+// ---- entry shapes ----------------------------------------------------------
+
+template <class Format>
+typename Format::value_type special_value(typename Format::bits_type bits)
+{
+    return std::bit_cast<typename Format::value_type>(bits);
+}
+
+template <class Format>
+typename Format::value_type parse_text(const char *text, char **end)
+{
+    using B = typename Format::bits_type;
+    constexpr int width = 8 * sizeof(B);
+    constexpr B sign_bit = B(1) << (width - 1);
+    constexpr B infinity = ((B(1) << Format::exponent_bits) - 1) << (Format::significand_bits - 1);
+    constexpr B quiet_nan = infinity | (B(1) << (Format::significand_bits - 2));
+    constexpr B fraction_mask = (B(1) << (Format::significand_bits - 1)) - 1;
+
+    scan_result r = scan_text<Format>(text, end != nullptr);
+    store_end(end, r.end);
+    const B sign = r.negative ? sign_bit : 0;
+    switch (r.kind) {
+    case scan_result::no_number:
+        return special_value<Format>(0);
+    case scan_result::infinity:
+        return special_value<Format>(infinity | sign);
+    case scan_result::nan:
+        return special_value<Format>(quiet_nan | (r.nan_has_payload ? B(r.nan_payload) & fraction_mask : 0));
+    case scan_result::number:
+        break;
+    }
+    if (r.value == 0)
+        return special_value<Format>(sign);
+    if (!in_table_range<Format>(r.exponent))
+        return out_of_range<Format>(r.negative, r.exponent > 0);
+    return round_product<Format>(r.negative,
+                                 Format::multiply(static_cast<typename Format::accumulator>(r.value), r.exponent));
+}
+
+template <class Format>
+typename Format::value_type parse_counted(const char *digits, int length, int exponent, char **end)
+{
+    scan_result r = scan_counted<Format>(digits, length, exponent);
+    store_end(end, r.end);
+    if (r.value == 0)
+        return special_value<Format>(0);
+    if (!in_table_range<Format>(r.exponent))
+        return out_of_range<Format>(false, r.exponent > 0);
+    return round_product<Format>(false, Format::multiply(static_cast<typename Format::accumulator>(r.value), r.exponent));
+}
+
+} // namespace zeb::fparse

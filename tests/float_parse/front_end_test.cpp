@@ -1,0 +1,154 @@
+// The scanners themselves: kept digits, exponent (leading zeros of the
+// exponent do not count toward its seven digits), saturation of the sums,
+// the second accumulator of the extended format, and the out-of-range
+// results with their flags.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cfenv>
+#include <climits>
+#include <cmath>
+
+#include "float_parse/binary_core.h"
+#include "support/rounding.h"
+
+namespace {
+
+using namespace zeb::fparse;
+
+// The scanner's view of the extended format (19 + 19 digits).
+struct two_accumulators {
+    using accumulator = std::uint64_t;
+    static constexpr int kept_digits = 19;
+    static constexpr bool low_accumulator = true;
+};
+
+struct scan_case {
+    const char *text;
+    std::uint64_t value;
+    std::int32_t exponent;
+    bool saturated;
+    long end;
+};
+
+const scan_case binary32_scans[] = {
+    {"  -1.5e3", 15, 2, false, 8},
+    {"12345678901", 123456789, 2, false, 11},
+    {"0.000123456789012", 123456789, -12, false, 17},
+    {"000000000000001", 1, 0, false, 15},
+    {"1.00000005960464477539062500000001", 100000005, -8, false, 34},
+    {"1e00000001", 1, 1, false, 10},
+    {"1e-0000000000000001", 1, -1, false, 19},
+    {"1e0000000000", 1, 0, false, 12},
+    {"1e9999999", 1, 9999999, false, 9},
+    {"1e12345678", 1, 2147483647, true, 10},
+    {"0.001e-12345678", 1, -2147483647, true, 15}, // the adjustment is dropped
+    {"123.456e-0000002", 123456, -5, false, 16},
+    {"1e", 1, 0, false, 2},
+    {"1e+", 1, 0, false, 3},
+    {"5.", 5, 0, false, 2},
+    {"1.2.3", 12, -1, false, 3},
+    {"-0.000e5", 0, 2, false, 8},
+};
+
+TEST(FloatParseFrontEnd, Digits)
+{
+    for (const scan_case &c : binary32_scans) {
+        scan_result r = scan_text<binary32_format>(c.text, true);
+        EXPECT_EQ(r.kind, scan_result::number) << c.text;
+        EXPECT_EQ(r.value, c.value) << c.text;
+        EXPECT_EQ(r.exponent, c.exponent) << c.text;
+        EXPECT_EQ(r.saturated, c.saturated) << c.text;
+        EXPECT_EQ(r.end - c.text, c.end) << c.text;
+        EXPECT_EQ(r.low_digits, 0);
+    }
+}
+
+TEST(FloatParseFrontEnd, SecondAccumulator)
+{
+    // 23 significant digits after a point: 19 kept, the next 4 in low_value
+    // (zeros count), weight 10^(exponent - low_digits) for the last one.
+    scan_result r = scan_text<two_accumulators>("1.2345678901234567890123e2", true);
+    EXPECT_EQ(r.value, 1234567890123456789u);
+    EXPECT_EQ(r.exponent, -16);
+    EXPECT_EQ(r.low_value, 123u);
+    EXPECT_EQ(r.low_digits, 4);
+    // Past 38 digits everything is dropped; before the point each dropped or
+    // low digit raises the exponent.
+    r = scan_text<two_accumulators>("12345678901234567890000000000000000000123", true);
+    EXPECT_EQ(r.value, 1234567890123456789u);
+    EXPECT_EQ(r.low_value, 0u);
+    EXPECT_EQ(r.low_digits, 19);
+    EXPECT_EQ(r.exponent, 22);
+    const char run[] = "0012345678901234567890000000000000000000123";
+    scan_result c = scan_counted<two_accumulators>(run, 43, -5);
+    EXPECT_EQ(c.value, r.value);
+    EXPECT_EQ(c.low_value, 0u);
+    EXPECT_EQ(c.low_digits, 19);
+    EXPECT_EQ(c.exponent, 22 - 5);
+    EXPECT_EQ(c.end, run + 43);
+}
+
+TEST(FloatParseFrontEnd, Words)
+{
+    const char text[] = "-InFiNiTy";
+    scan_result r = scan_text<binary64_format>(text, true);
+    EXPECT_EQ(r.kind, scan_result::infinity);
+    EXPECT_TRUE(r.negative);
+    EXPECT_EQ(r.end, text + 9);
+    r = scan_text<binary64_format>("infinity", false); // "inity" not compared
+    EXPECT_EQ(r.kind, scan_result::infinity);
+    r = scan_text<binary64_format>("-nan(0x1F)", true);
+    EXPECT_EQ(r.kind, scan_result::nan);
+    EXPECT_FALSE(r.negative);
+    EXPECT_TRUE(r.nan_has_payload);
+    EXPECT_EQ(r.nan_payload, 31u);
+    r = scan_text<binary64_format>("nan(0x)", true);
+    EXPECT_FALSE(r.nan_has_payload);
+    r = scan_text<binary64_format>("- 1", true);
+    EXPECT_EQ(r.kind, scan_result::no_number);
+}
+
+TEST(FloatParseFrontEnd, SaturatingSums)
+{
+    EXPECT_EQ(saturating_add(INT_MAX, 5), INT_MAX);
+    EXPECT_EQ(saturating_add(INT_MIN, -5), INT_MIN);
+    EXPECT_EQ(saturating_add(INT_MIN, 5), INT_MIN + 5);
+    EXPECT_EQ(saturating_sub(-2147483647, 19), INT_MIN);
+    EXPECT_EQ(saturating_sub(2147483647, -1), INT_MAX);
+    const char digits[] = "123456789012345678901234";
+    EXPECT_EQ(scan_counted<binary32_format>(digits, 24, INT_MAX - 3).exponent, INT_MAX);
+    EXPECT_EQ(scan_counted<binary32_format>(digits, 24, INT_MIN).exponent, INT_MIN + 15);
+    EXPECT_EQ(scan_counted<binary64_format>(digits, 24, -10).exponent, -5);
+    EXPECT_EQ(scan_counted<binary64_format>(digits, -1, 0).end, digits);
+}
+
+TEST(FloatParseFrontEnd, OutOfRangeResults)
+{
+    struct expected {
+        int mode;
+        bool negative, above;
+        std::uint32_t bits;
+    };
+    const expected cases[] = {
+        {FE_TONEAREST, false, false, 0}, {FE_UPWARD, false, false, 1}, {FE_DOWNWARD, true, false, 0x80000001},
+        {FE_TOWARDZERO, true, false, 0x80000000}, {FE_TONEAREST, true, true, 0xFF800000},
+        {FE_TOWARDZERO, false, true, 0x7F7FFFFF}, {FE_DOWNWARD, false, true, 0x7F7FFFFF},
+        {FE_UPWARD, true, true, 0xFF7FFFFF},
+    };
+    for (const expected &c : cases) {
+        zebtest::scoped_rounding r(c.mode);
+        errno = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        float v = out_of_range<binary32_format>(c.negative, c.above);
+        int flags = std::fetestexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(v), c.bits) << c.mode;
+        EXPECT_EQ(errno, ERANGE);
+        EXPECT_EQ(flags & (FE_INEXACT | FE_UNDERFLOW | FE_OVERFLOW),
+                  FE_INEXACT | (c.above ? FE_OVERFLOW : FE_UNDERFLOW));
+    }
+    zebtest::scoped_rounding r(FE_UPWARD);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(out_of_range<binary64_format>(false, false)), 1u);
+}
+
+} // namespace
