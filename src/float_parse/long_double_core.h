@@ -1,0 +1,34 @@
+// Conversion core of the extended-precision (x87 80-bit) parsers, shared by
+// the terminated and the counted form in string_to_long_double.cpp and
+// declared here for the unit tests of the core.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/export.h"
+
+namespace zeb::fparse::extended {
+
+// v1 * 10^i + v2 * 10^(i - n2), rounded in the current rounding direction,
+// with the sign attached before every rounding operation.
+//
+// v1 is non-zero; v2 holds the n2 (0..19) digits that continue v1 and is 0
+// for a single term. i may lie anywhere (a saturated exponent is
+// +-2147483647): a term whose exponent is outside -4970..4933 becomes the
+// signed out-of-range result and sets errno to ERANGE. The result is the one
+// x87 sum of the two separately rounded terms.
+ZEB_HIDDEN long double convert(bool negative, std::uint64_t v1, std::int32_t i, std::uint64_t v2,
+                               int n2);
+
+// floor(log2(10^e)) = floor(e * log2(10)), exact for -4970 <= e <= 4933.
+// 38955489 / 2^24 = 2.3219280838966... lies 1.1e-8 below log2(10) - 1 =
+// 2.3219280948873...; over the table range e times that error (< 5.5e-5)
+// never crosses an integer, and the first exponents where it does are
+// +-12655. The unit tests check every e of the table range. The product needs
+// 64 bits (|e| * 38955489 < 2^38); the shift is arithmetic, i.e. a floor.
+constexpr std::int32_t floor_log2_pow10(std::int32_t e)
+{
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(e) * 38955489) >> 24) + e;
+}
+
+} // namespace zeb::fparse::extended
