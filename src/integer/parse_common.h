@@ -37,6 +37,52 @@ constexpr const classification_table &digit_table()
         return ascii_16;
 }
 
+// Value of byte c as a digit of the radix; radix or more when it is none.
+// Octal and decimal digits are the consecutive bytes "0".."7" or "0".."9",
+// so c - "0" taken unsigned is the value for a digit and at least the radix
+// for every other byte (those below "0" wrap to huge values). This gives the
+// same classification as the radix's table without a memory reference, which
+// in position-independent code would also cost the set-up of the GOT
+// register. Hexadecimal letters are not contiguous with the digits: there the
+// table decides.
+template <unsigned Radix>
+inline unsigned digit_value(unsigned char c)
+{
+    if constexpr (Radix <= 10)
+        return unsigned(c) - '0';
+    else
+        return digit_table<Radix>()[c];
+}
+
+// The largest k such that every run of k digits fits the value range, that
+// is radix^k - 1 <= max: no overflow test is needed while at most k digits
+// have been taken. m runs through the largest numerals of 1, 2, ... digits
+// (m' = m * radix + radix - 1), and m' <= max exactly when
+// m <= floor((max - (radix - 1)) / radix), so nothing wraps.
+template <class Unsigned>
+constexpr unsigned digits_that_always_fit(Unsigned max, unsigned radix)
+{
+    unsigned k = 0;
+    for (Unsigned m = 0; m <= (max - (radix - 1)) / radix; m = m * radix + (radix - 1))
+        ++k;
+    return k;
+}
+
+// radix^k for k up to the digits that fit 32 bits (built by the compiler).
+template <unsigned Radix>
+struct powers_32 {
+    static constexpr unsigned count = digits_that_always_fit<uint32_t>(0xFFFFFFFFu, Radix) + 1;
+    uint32_t value[count];
+    constexpr powers_32() : value()
+    {
+        uint32_t p = 1;
+        for (unsigned k = 0; k < count; ++k, p *= Radix)
+            value[k] = p;
+    }
+};
+template <unsigned Radix>
+constexpr powers_32<Radix> radix_powers{};
+
 // One parser shape: result type (width and signedness) and radix. The
 // accumulator is the unsigned type of the result's width and holds the
 // magnitude.
@@ -72,6 +118,15 @@ struct integer_shape {
     static constexpr unsigned last_positive = last_digit_of(max_positive);
     static constexpr unsigned last_negative = last_digit_of(max_negative);
 
+    // Runs of up to this many digits never overflow either sign (9 decimal
+    // digits for 32 bits, 19 or 18 for 64): the overflow rule only starts to
+    // matter with the digit after them. Leading zeros count as digits here,
+    // which only makes the bound safer.
+    static constexpr unsigned unchecked_digits = digits_that_always_fit<carrier>(max_positive, Radix);
+    // Digits that a 32-bit accumulator always holds (9 decimal, 10 octal,
+    // 8 hexadecimal).
+    static constexpr unsigned chunk_digits = digits_that_always_fit<uint32_t>(0xFFFFFFFFu, Radix);
+
     static bool overflows(carrier v, unsigned d, bool negative)
     {
         if constexpr (last_positive == Radix - 1 && last_negative == Radix - 1)
@@ -96,12 +151,15 @@ struct integer_shape {
     }
 };
 
-// Terminated text: ends at its NUL, which no digit table accepts, so the
-// position alone bounds every read.
+// Terminated text: ends at its NUL, which is no digit of any radix, so the
+// position alone bounds every read as long as reading stops at the first
+// non-digit.
 struct terminated_text {
     static constexpr bool counted = false;
     const unsigned char *p;
     bool exhausted() const { return false; }
+    // How many of the next `want` bytes may be read without further test.
+    size_t available(size_t want) const { return want; }
     void advance(size_t k = 1) { p += k; }
 };
 
@@ -112,6 +170,7 @@ struct counted_text {
     const unsigned char *p;
     size_t remaining;
     bool exhausted() const { return remaining == 0; }
+    size_t available(size_t want) const { return remaining < want ? remaining : want; }
     void advance(size_t k = 1)
     {
         p += k;
@@ -127,32 +186,161 @@ inline void store_end(char **end, const unsigned char *p)
         *end = const_cast<char *>(reinterpret_cast<const char *>(p));
 }
 
-// White space (terminated form, the locale's isspace) and one optional sign;
-// returns whether the sign was "-".
-template <class Input>
-bool read_sign(Input &in)
+// The locale's white space (isspace) from p on. Out of line and cold: a
+// text that begins with a digit or a sign never gets here, because no
+// locale classifies those bytes as white space, so the common call neither
+// asks the C library for its class table nor pays for the call.
+[[gnu::noinline, gnu::cold]] inline const unsigned char *skip_white_space(const unsigned char *p)
 {
-    if constexpr (!Input::counted) {
-        const unsigned short *classes = *__ctype_b_loc();
-        while (classes[*in.p] & _ISspace)
-            in.advance();
-    }
-    if (in.exhausted())
-        return false;
-    unsigned char c = *in.p;
-    bool negative = c == '-';
-    if (negative || c == '+')
-        in.advance();
-    return negative;
+    const unsigned short *classes = *__ctype_b_loc();
+    while (classes[*p] & _ISspace)
+        ++p;
+    return p;
 }
 
+// Front end: white space (terminated form), one optional sign and the first
+// digit. Returns false when no digit follows; otherwise `in` stands after
+// the first digit, whose value is in d.
 template <class Shape, class Input>
-bool next_digit(const Input &in, unsigned &d)
+bool read_first_digit(Input &in, bool &negative, unsigned &d)
 {
+    negative = false;
     if (in.exhausted())
         return false;
-    d = digit_table<Shape::radix>()[*in.p];
-    return d < Shape::radix;
+    d = digit_value<Shape::radix>(*in.p);
+    if (__builtin_expect(d >= Shape::radix, 0)) {
+        unsigned char c = *in.p;
+        if constexpr (!Input::counted) {
+            if (c != '+' && c != '-') {
+                in.p = skip_white_space(in.p);
+                c = *in.p;
+            }
+        }
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            in.advance();
+            if (in.exhausted())
+                return false;
+        }
+        d = digit_value<Shape::radix>(*in.p);
+        if (d >= Shape::radix)
+            return false;
+    }
+    in.advance();
+    return true;
+}
+
+// Appends the digits that follow to the 32-bit accumulator v, at most Limit
+// of them, and returns how many it took; it stops before the first
+// non-digit and, in the counted form, at the end of the count. The caller
+// guarantees that Limit more digits cannot overflow 32 bits. Every byte
+// read lies before the first non-digit or is that non-digit, so the reading
+// rule holds in both forms.
+template <unsigned Radix, unsigned Limit, class Input>
+unsigned take_digits(Input &in, uint32_t &v)
+{
+    const unsigned char *p = in.p;
+    size_t bound = in.available(Limit);
+    size_t i = 0;
+    for (; i < bound; ++i) {
+        unsigned d = digit_value<Radix>(p[i]);
+        if (d >= Radix)
+            break;
+        v = v * Radix + d;
+    }
+    in.advance(i);
+    return unsigned(i);
+}
+
+// The sign is a template parameter from here on: each parser has one copy
+// of the digit run per sign, so that no register holds it across the run
+// and no exit of the run tests it.
+
+// Saturation: the rest of the run is consumed. The SSE4.2 decimal variants
+// report it in errno; every other parser leaves errno alone. Out of line:
+// errno is reached through the C library, and keeping that call here spares
+// the common paths the set-up of the GOT register that it needs.
+template <class Shape, bool ReportRange, bool Negative, class Input>
+[[gnu::noinline, gnu::cold]] typename Shape::result saturate(Input in, char **end)
+{
+    while (!in.exhausted() && digit_value<Shape::radix>(*in.p) < Shape::radix)
+        in.advance();
+    if constexpr (ReportRange)
+        errno = ERANGE;
+    store_end(end, in.p);
+    return Shape::saturated(Negative);
+}
+
+// The end of a run that did not saturate: the end pointer at the position.
+template <class Shape, bool Negative>
+typename Shape::result finish(typename Shape::carrier v, const unsigned char *p, char **end)
+{
+    store_end(end, p);
+    return Shape::with_sign(v, Negative);
+}
+
+// The checked digit loop from accumulator v, the position on the next
+// candidate digit. The overflow test precedes each step, so v * radix + d
+// never wraps; it decides exactly, whatever was accumulated before.
+template <class Shape, bool ReportRange, bool Negative, class Input>
+typename Shape::result accumulate(typename Shape::carrier v, Input in, char **end)
+{
+    while (!in.exhausted()) {
+        unsigned d = digit_value<Shape::radix>(*in.p);
+        if (d >= Shape::radix)
+            break;
+        if (Shape::overflows(v, d, Negative))
+            return saturate<Shape, ReportRange, Negative>(in, end);
+        v = v * Shape::radix + d;
+        in.advance();
+    }
+    return finish<Shape, Negative>(v, in.p, end);
+}
+
+// hi * radix^k + lo in 64 bits, hi and lo below radix^chunk_digits, so the
+// sum stays below radix^(2 * chunk_digits) <= 2^64: one 32 x 32 -> 64-bit
+// multiplication (a shift for octal and hexadecimal).
+template <unsigned Radix>
+inline uint64_t join_chunks(uint32_t hi, unsigned k, uint32_t lo)
+{
+    if constexpr ((Radix & (Radix - 1)) == 0)
+        return (uint64_t(hi) << (k * __builtin_ctz(Radix))) | lo;
+    else
+        return uint64_t(hi) * radix_powers<Radix>.value[k] + lo;
+}
+
+// The digit run from the position after its first digit d, on general-
+// purpose registers: the digits that cannot overflow are accumulated in
+// 32-bit registers without any test but the digit test (one chunk for the
+// 32-bit shapes; two chunks joined by one multiplication for the 64-bit
+// ones, 18 decimal digits, below 10^18 < 2^63), then the checked loop takes
+// over for the rest of a longer run.
+template <class Shape, bool ReportRange, bool Negative, class Input>
+typename Shape::result digit_run(Input in, unsigned d, char **end)
+{
+    using carrier = typename Shape::carrier;
+    constexpr unsigned chunk = Shape::chunk_digits;
+    uint32_t high = d;
+    if constexpr (sizeof(carrier) == 4) {
+        // 9 decimal digits fit both signs; hexadecimal u32 takes all 8.
+        constexpr unsigned first = Shape::unchecked_digits < chunk ? Shape::unchecked_digits : chunk;
+        if (take_digits<Shape::radix, first - 1>(in, high) < first - 1)
+            return finish<Shape, Negative>(high, in.p, end);
+        return accumulate<Shape, ReportRange, Negative>(high, in, end);
+    } else {
+        if (take_digits<Shape::radix, chunk - 1>(in, high) < chunk - 1)
+            return finish<Shape, Negative>(high, in.p, end);
+        // Second chunk: at most as many digits as keep the joined value
+        // within the unchecked range of the shape.
+        constexpr unsigned second = Shape::unchecked_digits - chunk < chunk ? Shape::unchecked_digits - chunk : chunk;
+        static_assert(chunk + second <= Shape::unchecked_digits);
+        uint32_t low = 0;
+        unsigned k = take_digits<Shape::radix, second>(in, low);
+        carrier v = join_chunks<Shape::radix>(high, k, low);
+        if (k < second)
+            return finish<Shape, Negative>(v, in.p, end);
+        return accumulate<Shape, ReportRange, Negative>(v, in, end);
+    }
 }
 
 template <class Shape>
@@ -162,49 +350,19 @@ typename Shape::result no_number(const char *text, char **end)
     return 0;
 }
 
-// Saturation: the rest of the run is consumed. The SSE4.2 decimal variants
-// report it in errno; every other parser leaves errno alone.
-template <class Shape, bool ReportRange, class Input>
-typename Shape::result saturate(Input in, bool negative, char **end)
-{
-    unsigned d;
-    while (next_digit<Shape>(in, d))
-        in.advance();
-    if constexpr (ReportRange)
-        errno = ERANGE;
-    store_end(end, in.p);
-    return Shape::saturated(negative);
-}
-
-// The digit loop from accumulator v, the position on the next candidate
-// digit. The overflow test precedes each step, so v * radix + d never wraps.
-template <class Shape, bool ReportRange, class Input>
-typename Shape::result accumulate(typename Shape::carrier v, Input in, bool negative, char **end)
-{
-    unsigned d;
-    while (next_digit<Shape>(in, d)) {
-        if (Shape::overflows(v, d, negative))
-            return saturate<Shape, ReportRange>(in, negative, end);
-        v = v * Shape::radix + d;
-        in.advance();
-    }
-    store_end(end, in.p);
-    return Shape::with_sign(v, negative);
-}
-
-// The complete parser on general-purpose registers: one table lookup and
-// one comparison classify each byte.
+// The complete parser on general-purpose registers.
 struct digit_loop {
     template <class Shape, class Input>
     static typename Shape::result parse(Input in, char **end)
     {
         const char *text = reinterpret_cast<const char *>(in.p);
-        bool negative = read_sign(in);
+        bool negative;
         unsigned d;
-        if (!next_digit<Shape>(in, d))
+        if (!read_first_digit<Shape>(in, negative, d))
             return no_number<Shape>(text, end);
-        in.advance();
-        return accumulate<Shape, false>(d, in, negative, end);
+        if (negative)
+            return digit_run<Shape, false, true>(in, d, end);
+        return digit_run<Shape, false, false>(in, d, end);
     }
 };
 

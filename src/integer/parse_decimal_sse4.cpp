@@ -2,21 +2,32 @@
 // F.P). Grammar, results and end pointer are those of the generic variants;
 // in addition errno receives ERANGE whenever the result saturates.
 //
-// A run of digits is classified sixteen bytes at a time by one implicit-
-// length string compare in range mode, and converted by three multiply-add
-// steps instead of one multiplication per digit:
+// Where at least eight bytes from the first digit on are counted input, up
+// to sixteen digits are classified and converted at once, without a branch
+// per digit:
 //
+//   t = bytes - "0"; a digit where t <= 9 (unsigned); n = leading digits
 //   bytes  d0 d1 ... d15 (the run right-aligned, zeros before it)
 //   pmaddubsw x (10,1,...)    -> 8 lanes  10*d[2i] + d[2i+1]          <= 99
 //   pmaddwd   x (100,1,...)   -> 4 lanes  g0..g3, four digits each    <= 9999
 //   packusdw, pmaddwd x (10000,1) -> X0 = 10000*g0 + g1, X1 = 10000*g2 + g3
 //   value = X0 * 10^8 + X1    (one 32 x 32 -> 64-bit multiplication)
 //
-// Runs longer than the window (16 digits for 32 bits; 16 plus the rest of
-// the type's width, 3 or 4 digits, for 64 bits) finish with the digit loop
-// of the generic variant from the accumulated prefix, which is exact: it
-// saturates exactly when the whole run's value exceeds the limit, so
-// leading zeros never count.
+// With sixteen or more bytes left the block is one unaligned load; with 8
+// to 15 it is reassembled from two overlapping 8-byte loads, both inside
+// the count, and its bytes past the count are zero. Shorter counted texts,
+// and all terminated text, take the digit loop of the generic variant
+// (compiled here, with ERANGE): in a terminated text a byte may be read
+// only once every byte before it is known to be no NUL, so its digits come
+// one at a time whatever converts them, and the loop spends two additions
+// per digit on that.
+//
+// After sixteen digits the 64-bit parsers take the 3 or 4 digits that
+// complete the type's width with the digit loop; every longer run (beyond
+// 16 digits for 32 bits, beyond the width for 64) finishes with the checked
+// digit loop from the accumulated prefix, which is exact: it saturates
+// exactly when the whole run's value exceeds the limit, so leading zeros
+// never count.
 //
 // In the counted form every count is a count, however large (as in the
 // generic variant): the remaining count is only compared and decreased,
@@ -29,11 +40,9 @@
 namespace zeb {
 namespace {
 
-// Range pairs of the string compare: every pair is "0".."9".
-alignas(16) constexpr char vec_digit_range[16] = {'0', '9', '0', '9', '0', '9', '0', '9',
-                                                   '0', '9', '0', '9', '0', '9', '0', '9'};
 alignas(16) constexpr uint8_t vec_ascii_zero[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
                                                      '0', '0', '0', '0', '0', '0', '0', '0'};
+alignas(16) constexpr uint8_t vec_nine[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
 alignas(16) constexpr int8_t vec_weights_10_1[16] = {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1};
 alignas(16) constexpr int16_t vec_weights_100_1[8] = {100, 1, 100, 1, 100, 1, 100, 1};
 alignas(16) constexpr int16_t vec_weights_10000_1[8] = {10000, 1, 10000, 1, 10000, 1, 10000, 1};
@@ -46,53 +55,56 @@ alignas(16) constexpr uint8_t run_align_controls[32] = {
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-constexpr uint32_t small_powers_of_ten[5] = {1, 10, 100, 1000, 10000};
+// Counted texts of r bytes, 8 <= r < 16: the pieces p[0..7] and
+// p[r-8..r-1], both inside the count, are loaded into the low halves of two
+// registers; the second is moved up by r - 8 bytes and the two are ORed.
+// Bytes r - 8 .. 7 arrive from both pieces with the same value, bytes from r
+// on are zero (no digit). The 16 controls at offset 16 - r (1 to 8) select,
+// for output byte i, byte i - (r - 8) of the second piece when that is in
+// 0..7, and zero (0x80) otherwise.
+alignas(16) constexpr uint8_t tail_shift_controls[24] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 1, 2, 3, 4, 5, 6, 7,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 inline __m128i load16(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
+inline __m128i loadu16(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
 
-// The 16 bytes at the position, as far as they are input. Bytes that are
-// not read count as zeros, which the string compare takes as the end of the
-// text. A counted text with at least 16 bytes left is loaded directly.
-// Otherwise the bytes are copied into a zeroed block one by one, up to the
-// first non-digit: in the terminated form the NUL may be any of the 16
-// bytes, and nothing after it (nor after the count) may be touched.
-template <class Input>
-__m128i load_block(const Input &in)
+
+// The block of a counted text of r >= 8 bytes at p: its first 16 bytes, or
+// for r < 16 its r bytes followed by zeros. Every byte read is inside the
+// count.
+inline __m128i load_counted_block(const unsigned char *p, size_t r)
 {
-    size_t limit = 16;
-    if constexpr (Input::counted) {
-        if (in.remaining >= 16)
-            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(in.p));
-        limit = in.remaining;
-    }
-    alignas(16) unsigned char block[16] = {};
-    for (size_t i = 0; i < limit; ++i) {
-        unsigned char c = in.p[i];
-        if (unsigned(c - '0') > 9)
-            break;
-        block[i] = c;
-    }
-    return load16(block);
+    if (r >= 16)
+        return loadu16(p);
+    __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+    __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + r - 8));
+    return _mm_or_si128(first, _mm_shuffle_epi8(last, loadu16(tail_shift_controls + 16 - r)));
 }
 
-// Number of leading digits of the block, 0 to 16: the string compare marks
-// each digit before the block's first NUL (bytes 0x80..0xFF are negative as
-// signed bytes and fall outside the range); mask & (~mask - 1) keeps the
-// run of set bits that starts at bit 0.
-inline unsigned run_length(__m128i block)
+// Digit values of a block (byte - "0", wrapping for bytes below "0") and the
+// number of its leading digits, 0 to 16: a byte is a digit exactly when its
+// value is at most 9 as an unsigned byte (min(t, 9) == t); bytes 0x80..0xFF
+// and NUL give values from 0xD0 on. The lowest clear bit of the 16-bit digit
+// mask, with bit 16 forced clear, ends the run.
+struct classified_block {
+    __m128i values;
+    unsigned run;
+};
+
+inline classified_block classify(__m128i block)
 {
-    __m128i digits = _mm_cmpistrm(load16(vec_digit_range), block,
-                                  _SIDD_SBYTE_OPS | _SIDD_CMP_RANGES | _SIDD_UNIT_MASK);
+    __m128i t = _mm_sub_epi8(block, load16(vec_ascii_zero));
+    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(t, load16(vec_nine)), t);
     unsigned mask = unsigned(_mm_movemask_epi8(digits));
-    unsigned run = mask & (~mask - 1);
-    return run ? 32 - unsigned(__builtin_clz(run)) : 0;
+    return {t, unsigned(__builtin_ctz(~mask))};
 }
 
-// Value of the first n digits of the block, 1 <= n <= 16; below 10^16.
-inline uint64_t run_value(__m128i block, unsigned n)
+// Value of the first n digits of the block's digit values, 1 <= n <= 16;
+// below 10^16.
+inline uint64_t run_value(__m128i values, unsigned n)
 {
-    __m128i d = _mm_sub_epi8(block, load16(vec_ascii_zero));
-    d = _mm_shuffle_epi8(d, _mm_loadu_si128(reinterpret_cast<const __m128i *>(run_align_controls + n)));
+    __m128i d = _mm_shuffle_epi8(values, loadu16(run_align_controls + n));
     __m128i pairs = _mm_maddubs_epi16(d, load16(vec_weights_10_1));
     __m128i quads = _mm_madd_epi16(pairs, load16(vec_weights_100_1));
     // Four-digit groups fit signed 16-bit lanes, and 10000 * 9999 + 9999
@@ -100,7 +112,12 @@ inline uint64_t run_value(__m128i block, unsigned n)
     __m128i eights = _mm_madd_epi16(_mm_packus_epi32(quads, quads), load16(vec_weights_10000_1));
     uint32_t high = uint32_t(_mm_cvtsi128_si32(eights));
     uint32_t low = uint32_t(_mm_extract_epi32(eights, 1));
-    return uint64_t(high) * 100000000u + low;
+    // The sum is formed in 32-bit halves (add, carry), which keeps the
+    // compiler from widening `low` in a vector register or in memory.
+    uint64_t product = uint64_t(high) * 100000000u;
+    uint32_t sum_low = uint32_t(product) + low;
+    uint32_t sum_high = uint32_t(product >> 32) + (sum_low < low);
+    return uint64_t(sum_high) << 32 | sum_low;
 }
 
 consteval unsigned decimal_digits(uint64_t v)
@@ -113,67 +130,75 @@ consteval unsigned decimal_digits(uint64_t v)
     return n;
 }
 
-template <class Shape>
-constexpr typename Shape::carrier max_magnitude(bool negative)
-{
-    return negative ? Shape::max_negative : Shape::max_positive;
-}
-
-// The vector parser: front end as the digit loop, then one or two blocks.
+// The vector parser: front end and short texts as the generic digit loop,
+// blocks where at least eight bytes from the first digit on are counted
+// input.
 struct sixteen_byte_blocks {
     template <class Shape, class Input>
     static typename Shape::result parse(Input in, char **end)
     {
-        using carrier = typename Shape::carrier;
         const char *text = reinterpret_cast<const char *>(in.p);
-        bool negative = read_sign(in);
-        if (in.exhausted())
+        bool negative;
+        unsigned first;
+        if (!read_first_digit<Shape>(in, negative, first))
             return no_number<Shape>(text, end);
-        __m128i block = load_block(in);
-        unsigned n = run_length(block);
-        if (n == 0)
-            return no_number<Shape>(text, end);
-        uint64_t value = run_value(block, n);
+        if (negative)
+            return run<Shape, true>(in, first, end);
+        return run<Shape, false>(in, first, end);
+    }
+
+    template <class Shape, bool Negative, class Input>
+    static typename Shape::result run(Input in, unsigned first, char **end)
+    {
+        if constexpr (Input::counted) {
+            // in stands after the first digit; the block starts on it.
+            if (in.remaining >= 7)
+                return blocks<Shape, Negative>(counted_text{in.p - 1, in.remaining + 1}, end);
+        }
+        return digit_run<Shape, true, Negative>(in, first, end);
+    }
+
+    // in: a counted text of at least 8 bytes that starts with a digit. Out
+    // of line, entered by a jump: it gets registers of its own, and the
+    // short paths of the caller need no GOT register for its constants.
+    template <class Shape, bool Negative>
+    [[gnu::noinline]] static typename Shape::result blocks(counted_text in, char **end)
+    {
+        using carrier = typename Shape::carrier;
+        constexpr carrier max_magnitude = Negative ? Shape::max_negative : Shape::max_positive;
+        classified_block block = classify(load_counted_block(in.p, in.remaining));
+        unsigned n = block.run;
+        uint64_t value = run_value(block.values, n);
         in.advance(n);
 
         if constexpr (sizeof(carrier) == 4) {
             // Sixteen digits are below 10^16: one 64-bit comparison decides.
-            if (value > max_magnitude<Shape>(negative))
-                return saturate<Shape, true>(in, negative, end);
+            if (value > max_magnitude)
+                return saturate<Shape, true, Negative>(in, end);
             if (n == 16)
-                return accumulate<Shape, true>(carrier(value), in, negative, end);
-        } else {
-            if (n < 16) {
-                store_end(end, in.p);
-                return Shape::with_sign(value, negative);
-            }
-            // Second block: up to `window` more digits complete the type's width
-            // (20 digits for 2^64 - 1, 19 for 2^63). With H the first sixteen and
-            // L the next k digits, a run of exactly the full width overflows when
-            // H > Hmax or H == Hmax and L > Lmax; shorter runs cannot overflow.
-            // Unsigned: Hmax = 1844674407370955, Lmax = 1615; signed: Hmax =
-            // 9223372036854775, Lmax = 807 (808 after "-").
+                return accumulate<Shape, true, Negative>(carrier(value), in, end);
+        } else if (n == 16) {
+            // Up to `window` more digits complete the type's width (20 digits
+            // for 2^64 - 1, 19 for 2^63); they are few, and the digit loop
+            // takes them (32-bit, no branch but the digit test). With H the
+            // first sixteen and L the next k digits, a run of exactly the full
+            // width overflows when H > Hmax or H == Hmax and L > Lmax; shorter
+            // runs cannot overflow. Unsigned: Hmax = 1844674407370955, Lmax =
+            // 1615; signed: Hmax = 9223372036854775, Lmax = 807 (808 after
+            // "-"). A digit after the full width goes to the checked loop.
             constexpr unsigned window = decimal_digits(Shape::max_positive) - 16;
-            constexpr uint64_t scale = small_powers_of_ten[window];
+            constexpr uint64_t scale = radix_powers<10>.value[window];
             constexpr uint64_t prefix_limit = Shape::max_positive / scale;
-            __m128i second = load_block(in);
-            unsigned m = run_length(second);
-            unsigned k = m < window ? m : window;
-            if (k != 0) {
-                uint64_t tail = run_value(second, k);
-                in.advance(k);
-                if (k == window) {
-                    uint64_t tail_limit = max_magnitude<Shape>(negative) - prefix_limit * scale;
-                    if (value > prefix_limit || (value == prefix_limit && tail > tail_limit))
-                        return saturate<Shape, true>(in, negative, end);
-                }
-                value = value * small_powers_of_ten[k] + tail;
-                if (m > window)
-                    return accumulate<Shape, true>(value, in, negative, end);
-            }
+            constexpr uint64_t tail_limit = max_magnitude - prefix_limit * scale;
+            uint32_t tail = 0;
+            unsigned k = take_digits<10, window>(in, tail);
+            if (k == window && (value > prefix_limit || (value == prefix_limit && tail > tail_limit)))
+                return saturate<Shape, true, Negative>(in, end);
+            value = value * radix_powers<10>.value[k] + tail;
+            if (k == window)
+                return accumulate<Shape, true, Negative>(value, in, end);
         }
-        store_end(end, in.p);
-        return Shape::with_sign(carrier(value), negative);
+        return finish<Shape, Negative>(carrier(value), in.p, end);
     }
 };
 

@@ -177,6 +177,36 @@ TEST(DecimalEdgeCases, EveryRunLengthUpToTheBlock)
     }
 }
 
+// A count that ends inside a run of digits, at every length: the digits
+// after the count are never taken. Counts of 8 to 15 bytes are read by the
+// SSE4.2 variants as two overlapping pieces inside the count, 16 and more as
+// whole blocks with the rest of the width after them.
+template <class Shape>
+void count_inside_a_run()
+{
+    using R = typename Shape::result;
+    for (const char *digits : {"123456789012345678901234567", "-98765432109876543210987654", "+00000000000000000000000042"}) {
+        std::string text(digits);
+        for (const auto &v : Shape::variants()) {
+            for (size_t count = 0; count <= text.size(); ++count) {
+                parse_outcome<R> want = reference_parse<R>(text.data(), count, true, 10);
+                observed<R> got = call(v, text.c_str(), count, true);
+                EXPECT_EQ(got.outcome.value, want.value) << v.name << " " << digits << " count " << count;
+                EXPECT_EQ(got.outcome.end, want.end) << v.name << " " << digits << " count " << count;
+                EXPECT_EQ(got.error, expected_errno(v, want)) << v.name << " " << digits << " count " << count;
+            }
+        }
+    }
+}
+
+TEST(DecimalEdgeCases, CountEndsInsideARun)
+{
+    count_inside_a_run<dec_u32>();
+    count_inside_a_run<dec_i32>();
+    count_inside_a_run<dec_u64>();
+    count_inside_a_run<dec_i64>();
+}
+
 // Every count is a count: 2^31 and SIZE_MAX on a short numeral inside a
 // readable buffer give what the generic variant gives.
 TEST(DecimalEdgeCases, HugeCountsAreCounts)
