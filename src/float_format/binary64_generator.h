@@ -3,27 +3,34 @@
 // with up to 18 digits in all).
 //
 // Method. For a finite nonzero magnitude m * 2^(E-52) (2^52 <= m < 2^53) with
-// first decimal digit at 10^K, one exact 53 x 128-bit product with the table
-// entry C[K] ~ 10^(17-K) * 2^s(K) gives N + R96 / 2^96 = magnitude * 10^(17-K)
-// to within 2^-68 units of N: N is the 18-digit integer part, R96 the
-// fraction. The fraction is reduced to a residual class (exact, below half,
-// exactly half, above half) with a tolerance W0 that exceeds the product's
-// error; every binary64 value whose scaled magnitude is not an integer or a
-// half-integer lies at least 2^-66.44 units away from both (the closest is
-// 0x6CCF92BACB3CB40C), so the class is always right. Keeping n digits splits N
-// into q (the digits) and r, which refines the class; whether q goes up by
-// one is then decided by a single floating-point addition of the class to a
-// magic number carrying q's parity, in the current rounding direction.
+// first decimal digit at 10^K, one exact 61 x 128-bit product of m * 2^J with
+// the table entry C[K] ~ 10^(17-K) * 2^s(K) gives N + R96 / 2^96 =
+// magnitude * 10^(17-K) to within 2^-68 units of N: N is the 18-digit integer
+// part, R96 the fraction. The fraction is reduced to a residual class (exact,
+// below half, exactly half, above half) with a tolerance W0 that exceeds the
+// product's error; every binary64 value whose scaled magnitude is not an
+// integer or a half-integer lies at least 2^-66.44 units away from both (the
+// closest is 0x6CCF92BACB3CB40C), so the class is always right. N is split
+// into two nine-digit halves; keeping n digits divides one half by a power of
+// ten in 32-bit arithmetic, and the remainder refines the class. Whether the
+// kept digits go up by one is then decided by a single floating-point
+// addition of the class to a magic number carrying their parity, in the
+// current rounding direction.
 //
 // The final addition is a policy (Round below) so that a unit may choose the
 // x87 or the SSE unit for it. A policy provides
 //   static uint32_t increment(bool negative, uint32_t parity, double b);
 // returning 1 when the signed value -(q + b) (negative) or q + b rounds to an
 // integer of larger magnitude than q in the current direction (ties to even
-// on q + 1 versus q, parity = q mod 2), else 0; b is 1/4, 1/2 or 3/4.
+// on q + 1 versus q, parity = q mod 2), else 0; b is 0, 1/4, 1/2 or 3/4. It
+// may also provide increment_class(negative, parity, cls), the same for
+// b = class_value[cls], which is then used instead.
 //
 // Entry points (magnitude = encoding with the sign bit cleared; finite and
 // nonzero; negative = the sign bit):
+//   digits<Round>(u, n, negative) -> {A, B, K}: the n = 0..18 leading digits
+//       of unpack(magnitude) rounded, as the 18-digit string of A * 10^9 + B
+//       (zeros after the n digits), K the decimal exponent of its first digit.
 //   significant<Round>(magnitude, n, negative) -> {q, K}: n = 1..18 digits,
 //       q = the rounded digits (exactly n of them; put_digits writes them),
 //       K = the decimal exponent of the first digit (after a carry).
@@ -33,6 +40,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "float_format/generated/binary64_format_tables.h"
 #include "float_format/layout.h"
@@ -46,16 +54,21 @@ namespace zeb::ffmt::binary64 {
 enum residual : uint32_t { exact = 0, below_half = 1, half = 2, above_half = 3 };
 inline constexpr double class_value[4] = {0.0, 0.25, 0.5, 0.75};
 
+// 2^52 + 4 + parity with the sign: exponent field 1075, fraction 4 + parity.
+// Every sum with an addend in (-1, 1) of the same sign lies strictly inside
+// [2^52, 2^53) in magnitude, where binary64 numbers are the integers, so
+// rounding the sum rounds q + b to an integer; the low bits of the rounded
+// sum are then 4 + parity + the increment.
+constexpr uint64_t magic_bits(bool negative, uint32_t parity)
+{
+    return (uint64_t{negative} << 63) | (uint64_t{1075} << 52) | (4 + parity);
+}
+
 // Rounding in x87 extended precision, the sum stored as binary64.
 struct round_x87 {
     static uint32_t increment(bool negative, uint32_t parity, double b)
     {
-        // 2^52 + 4 + parity: exponent field 1075, fraction 4 + parity. The
-        // sum lies strictly inside [2^52, 2^53), where binary64 numbers are
-        // the integers, so storing it rounds q + b to an integer; the low
-        // bits of the stored number are then 4 + parity + the increment.
-        uint64_t magic = (uint64_t{negative} << 63) | (uint64_t{1075} << 52) | (4 + parity);
-        double m = std::bit_cast<double>(magic);
+        double m = std::bit_cast<double>(magic_bits(negative, parity));
         double addend = negative ? -b : b;
         double sum;
         __asm__ volatile("fldl %1\n\tfaddl %2\n\tfstpl %0" : "=m"(sum) : "m"(m), "m"(addend));
@@ -64,19 +77,46 @@ struct round_x87 {
 };
 
 // Rounding by one SSE2 binary64 addition (same result: the exact sum is an
-// integer plus at most 3/4, rounded once).
+// integer plus at most 3/4, rounded once). Both operands are loaded from
+// constant tables straight into SSE registers and the result leaves by movd:
+// no value travels through a store and a wider load.
 struct round_sse2 {
+    // magic[2 * negative + parity]
+    static constexpr double magic[4] = {
+        std::bit_cast<double>(magic_bits(false, 0)), std::bit_cast<double>(magic_bits(false, 1)),
+        std::bit_cast<double>(magic_bits(true, 0)), std::bit_cast<double>(magic_bits(true, 1))};
+    // The class values with the value's sign: signed_class[4 * negative + cls].
+    static constexpr double signed_class[8] = {0.0, 0.25, 0.5, 0.75, -0.0, -0.25, -0.5, -0.75};
+    static constexpr double sign_mask[2] = {0.0, -0.0};
+
+    static uint32_t add(uint32_t index, __m128d addend, uint32_t parity)
+    {
+        __m128d m = _mm_load_sd(&magic[index]);
+        __asm__("" : "+x"(m)); // keep the addition at run time
+        __m128d sum = _mm_add_sd(m, addend);
+        __asm__("" : "+x"(sum));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_castpd_si128(sum))) - 4 - parity;
+    }
+
     static uint32_t increment(bool negative, uint32_t parity, double b)
     {
-        uint64_t magic = (uint64_t{negative} << 63) | (uint64_t{1075} << 52) | (4 + parity);
-        double m = std::bit_cast<double>(magic);
-        double addend = negative ? -b : b;
-        __asm__ volatile("" : "+x"(m)); // keep the addition at run time
-        double sum = m + addend;
-        __asm__ volatile("" : "+x"(sum));
-        return static_cast<uint32_t>(std::bit_cast<uint64_t>(sum)) - 4 - parity;
+        __m128d addend = _mm_xor_pd(_mm_set_sd(b), _mm_load_sd(&sign_mask[negative]));
+        return add(2 * negative + parity, addend, parity);
+    }
+
+    static uint32_t increment_class(bool negative, uint32_t parity, uint32_t cls)
+    {
+        return add(2 * negative + parity, _mm_load_sd(&signed_class[4 * negative + cls]), parity);
     }
 };
+
+template <class Round> inline uint32_t increment_by_class(bool negative, uint32_t parity, uint32_t cls)
+{
+    if constexpr (requires { Round::increment_class(negative, parity, cls); })
+        return Round::increment_class(negative, parity, cls);
+    else
+        return Round::increment(negative, parity, class_value[cls]);
+}
 
 // floor(n / 10^k) for 1 <= k <= 18 and n <= 10^18, by multiplication with the
 // reciprocal of the table (its bound is derived in the generator).
@@ -84,6 +124,16 @@ inline uint64_t div_pow10(uint64_t n, int k)
 {
     const reciprocal &r = ten_pow_reciprocal[k];
     return mul_high64(n, r.multiplier) >> (r.shift - 64);
+}
+
+// 10^k for 0 <= k <= 9.
+inline uint32_t pow10_32(int k) { return static_cast<uint32_t>(tens[18 - k]); }
+
+// floor(x / 10^k) for 0 <= k <= 9 and x < 2^30, with one 32 x 32-bit product.
+inline uint32_t div_pow10_32(uint32_t x, int k)
+{
+    const reciprocal32 &r = ten_pow_reciprocal32[k];
+    return static_cast<uint32_t>((uint64_t{x << 2} * r.multiplier) >> 32) >> r.shift;
 }
 
 // magnitude = m * 2^(E - 52), 10^K <= magnitude < 10^(K + 1).
@@ -99,7 +149,7 @@ inline unpacked unpack(uint64_t magnitude)
     uint32_t field = static_cast<uint32_t>(magnitude >> 52);
     uint64_t m;
     int E;
-    if (field == 0) {
+    if (field == 0) [[unlikely]] {
         // Subnormal f * 2^-1074: normalise f so that its top bit is bit 52.
         int shift = std::countl_zero(magnitude) - 11;
         m = magnitude << shift;
@@ -112,9 +162,110 @@ inline unpacked unpack(uint64_t magnitude)
     // exceeds log10 2 by 1.2e-8, too little to cross an integer in range; the
     // test checks every E).
     int K0 = (E * 315653) >> 20;
-    double significand = std::bit_cast<double>((m & fraction_mask) | (uint64_t{1023} << 52));
-    int K = K0 + (significand > __binary64_to_string_mmax_tbl[E + 1074]);
+    // The significand m / 2^52 in [1, 2) against the table entry: both are
+    // positive binary64 numbers, whose encodings order like their values.
+    uint64_t significand = (m & fraction_mask) | (uint64_t{1023} << 52);
+    uint64_t limit;
+    __builtin_memcpy(&limit, &__binary64_to_string_mmax_tbl[E + 1074], sizeof limit);
+    int K = K0 + (significand > limit);
     return {m, E, K};
+}
+
+// floor(x * c / 2^32) for x < 2^64 and c = c_hi * 2^64 + c_lo as five 32-bit
+// limbs, lowest first (the product is below 2^192).
+struct product160 {
+    uint32_t w[5];
+};
+
+// Portable form: the eight 32 x 32-bit partial products summed limb by limb.
+inline product160 mul_64x128_portable(uint64_t x, uint64_t c_hi, uint64_t c_lo)
+{
+    uint64_t x0 = static_cast<uint32_t>(x), x1 = x >> 32;
+    uint64_t c[4] = {static_cast<uint32_t>(c_lo), c_lo >> 32, static_cast<uint32_t>(c_hi), c_hi >> 32};
+    uint64_t lo[4], hi[4]; // x0 * c[j] and x1 * c[j]
+    for (int j = 0; j < 4; ++j) {
+        lo[j] = x0 * c[j];
+        hi[j] = x1 * c[j];
+    }
+    product160 p;
+    uint64_t acc = lo[0] >> 32;
+    for (int j = 1; j < 4; ++j) {
+        acc += static_cast<uint32_t>(lo[j]);
+        acc += static_cast<uint32_t>(hi[j - 1]);
+        p.w[j - 1] = static_cast<uint32_t>(acc);
+        acc = (acc >> 32) + (lo[j] >> 32) + (hi[j - 1] >> 32);
+    }
+    acc += static_cast<uint32_t>(hi[3]);
+    p.w[3] = static_cast<uint32_t>(acc);
+    acc = (acc >> 32) + (hi[3] >> 32);
+    p.w[4] = static_cast<uint32_t>(acc);
+    return p;
+}
+
+// The same product column by column in a three-register accumulator, with
+// the carry chain in the flags: i386 has too few registers for the compiler
+// to keep the portable form's partial sums out of memory.
+inline product160 mul_64x128(uint64_t x, uint64_t c_hi, uint64_t c_lo)
+{
+#if defined(__i386__)
+    // The operands sit in a stack frame slot each, so that the asm needs no
+    // register to address them (five of the seven are the accumulator and
+    // the multiplier's pair).
+    uint32_t x0 = static_cast<uint32_t>(x), x1 = static_cast<uint32_t>(x >> 32);
+    uint32_t c0 = static_cast<uint32_t>(c_lo), c1 = static_cast<uint32_t>(c_lo >> 32);
+    uint32_t c2 = static_cast<uint32_t>(c_hi), c3 = static_cast<uint32_t>(c_hi >> 32);
+    __asm__("" : "+m"(x0), "+m"(x1), "+m"(c0), "+m"(c1), "+m"(c2), "+m"(c3));
+    uint32_t a, b, c, w1, w2, eax, edx;
+    __asm__("movl %[x0], %%eax\n\t"
+            "mull %[c0]\n\t" // column 0: only its carry word counts
+            "movl %%edx, %[a]\n\t"
+            "xorl %[b], %[b]\n\t"
+            "xorl %[c], %[c]\n\t"
+            "movl %[x0], %%eax\n\t"
+            "mull %[c1]\n\t" // column 1 in a, 2 in b, 3 in c
+            "addl %%eax, %[a]\n\t"
+            "adcl %%edx, %[b]\n\t"
+            "adcl $0, %[c]\n\t"
+            "movl %[x1], %%eax\n\t"
+            "mull %[c0]\n\t"
+            "addl %%eax, %[a]\n\t"
+            "adcl %%edx, %[b]\n\t"
+            "adcl $0, %[c]\n\t"
+            "movl %[a], %[w1]\n\t"
+            "xorl %[a], %[a]\n\t"
+            "movl %[x0], %%eax\n\t"
+            "mull %[c2]\n\t" // column 2 in b, 3 in c, 4 in a
+            "addl %%eax, %[b]\n\t"
+            "adcl %%edx, %[c]\n\t"
+            "adcl $0, %[a]\n\t"
+            "movl %[x1], %%eax\n\t"
+            "mull %[c1]\n\t"
+            "addl %%eax, %[b]\n\t"
+            "adcl %%edx, %[c]\n\t"
+            "adcl $0, %[a]\n\t"
+            "movl %[b], %[w2]\n\t"
+            "xorl %[b], %[b]\n\t"
+            "movl %[x0], %%eax\n\t"
+            "mull %[c3]\n\t" // column 3 in c, 4 in a, 5 in b
+            "addl %%eax, %[c]\n\t"
+            "adcl %%edx, %[a]\n\t"
+            "adcl $0, %[b]\n\t"
+            "movl %[x1], %%eax\n\t"
+            "mull %[c2]\n\t"
+            "addl %%eax, %[c]\n\t"
+            "adcl %%edx, %[a]\n\t"
+            "adcl $0, %[b]\n\t"
+            "movl %[x1], %%eax\n\t"
+            "mull %[c3]\n\t" // column 4 in a, 5 in b: the product ends there
+            "addl %%eax, %[a]\n\t"
+            "adcl %%edx, %[b]"
+            : [a] "=&r"(a), [b] "=&r"(b), [c] "=&r"(c), [w1] "=m"(w1), [w2] "=m"(w2), "=&a"(eax), "=&d"(edx)
+            : [x0] "m"(x0), [x1] "m"(x1), [c0] "m"(c0), [c1] "m"(c1), [c2] "m"(c2), [c3] "m"(c3)
+            : "cc");
+    return {{w1, w2, c, a, b}};
+#else
+    return mul_64x128_portable(x, c_hi, c_lo);
+#endif
 }
 
 // The scaled magnitude N + fraction = magnitude * 10^(17 - K) with its
@@ -128,76 +279,145 @@ inline scaled scale(const unpacked &u)
 {
     // t = floor(log2 10^(17-K)) = (29608016 - 1741648 K) >> 19 for -324 <= K <= 308
     // (1741648 / 2^19 ~ log2 10; checked for every K by the test); then
-    // J = E + t - 51 lies in 2..8 and m * C * 2^(J - 128) = N + R96 / 2^96.
+    // J = E + t - 51 lies in 2..8 and m * 2^J * C / 2^128 = N + R96 / 2^96.
     int t = (29608016 - 1741648 * u.K) >> 19;
     int J = u.E + t - 51;
     uint64_t c_hi = __binary64_to_string_binary64_c_hi_tbl[u.K + 324];
     uint64_t c_lo = __binary64_to_string_binary64_c_lo_tbl[u.K + 324];
 
-    // 181-bit product m * C in 32-bit limbs w0..w5 (w0 dropped after its carry).
-    uint64_t m0 = static_cast<uint32_t>(u.m), m1 = u.m >> 32;
-    uint64_t c[4] = {static_cast<uint32_t>(c_lo), c_lo >> 32, static_cast<uint32_t>(c_hi), c_hi >> 32};
-    uint64_t lo[4], hi[4]; // m0 * c[j] and m1 * c[j]
-    for (int j = 0; j < 4; ++j) {
-        lo[j] = m0 * c[j];
-        hi[j] = m1 * c[j];
-    }
-    uint32_t w[6];
-    uint64_t acc = lo[0] >> 32;
-    for (int j = 1; j < 4; ++j) {
-        acc += static_cast<uint32_t>(lo[j]);
-        acc += static_cast<uint32_t>(hi[j - 1]);
-        w[j] = static_cast<uint32_t>(acc);
-        acc = (acc >> 32) + (lo[j] >> 32) + (hi[j - 1] >> 32);
-    }
-    acc += static_cast<uint32_t>(hi[3]);
-    w[4] = static_cast<uint32_t>(acc);
-    acc = (acc >> 32) + (hi[3] >> 32);
-    w[5] = static_cast<uint32_t>(acc);
-
-    // Shift left by J: N = bits above 96, R96 = r_hi * 2^32 + r_lo.
-    uint64_t N = ((uint64_t{w[5]} << 32 | w[4]) << J) | (w[3] >> (32 - J));
-    uint64_t r_hi = ((uint64_t{w[3]} << 32 | w[2]) << J) | (w[1] >> (32 - J));
-    uint32_t r_lo = w[1] << J;
+    // m * 2^J < 2^61: the shifted significand takes the place of a shift of
+    // the product. Its lowest 32 bits are dropped (an error below 2^-96 units
+    // of N; with the rounding of C[K] the error stays below 2^-68 units).
+    uint32_t m_lo = static_cast<uint32_t>(u.m), m_hi = static_cast<uint32_t>(u.m >> 32);
+    uint64_t shifted = (uint64_t{(m_hi << J) | (m_lo >> (32 - J))} << 32) | (m_lo << J);
+    product160 p = mul_64x128(shifted, c_hi, c_lo);
+    uint64_t N = (uint64_t{p.w[4]} << 32) | p.w[3];
 
     // Tolerance W0 = 0x1F000000 units of 2^-96 (about 2^-67.05 of a unit of N),
     // above the product's error (below 2^-68 units) and below the distance
-    // of every other value from an integer or half-integer.
+    // of every other value from an integer or half-integer. With
+    // y = R96 + W0 modulo 2^96, R96 lies within W0 of an integer (either
+    // side) or of a half-integer exactly when bits 32 to 94 of y are clear
+    // and its low word is at most 2 W0; bit 95 then tells the half, and a
+    // low word below W0 that R96 was just short of the next integer (10^20:
+    // C[K] is inexact).
     constexpr uint32_t W0 = 0x1F000000;
-    constexpr uint64_t half_hi = uint64_t{1} << 63;
-    uint32_t cls;
-    if (r_hi == 0 && r_lo <= W0) {
-        cls = exact;
-    } else if (r_hi == ~uint64_t{0} && r_lo >= 0u - W0) {
-        N += 1; // just short of the next integer (10^20: C[K] is inexact)
-        cls = exact;
-    } else if ((r_hi == half_hi && r_lo <= W0) || (r_hi == half_hi - 1 && r_lo >= 0u - W0)) {
-        cls = half;
-    } else {
-        cls = r_hi >= half_hi ? above_half : below_half;
-    }
+    uint32_t y1 = p.w[0] + W0;
+    uint64_t y32 = ((uint64_t{p.w[2]} << 32) | p.w[1]) + (y1 < W0);
+    bool near = (y32 << 1) == 0 && y1 <= 2 * W0;
+    uint32_t on_half = static_cast<uint32_t>(y32 >> 63);
+    uint32_t cls = near ? on_half << 1 : ((p.w[2] >> 30) & 2) | 1;
+    N += near & !on_half & (y1 < W0);
     return {N, cls};
 }
 
+// N = hi * 10^9 + lo (lo < 10^9) for N <= 10^18, with one 32 x 32-bit
+// product. q1 = floor(N / 2^28) < 2^32, and with M = ceil(2^60 / 10^9) =
+// 1152921505 (which exceeds 2^60 / 10^9 by less than 0.4) q1 * M / 2^32 lies
+// within (N / 10^9 - 0.27, N / 10^9 + 0.34): 2^28 / 10^9 < 0.27 is what the
+// floor of q1 may lose, q1 * 0.4 / 2^32 < 0.34 what M may add. Its floor is
+// therefore floor(N / 10^9) - 1, + 0 or + 1, and the remainder left by that
+// estimate lies in [-10^9, 2 * 10^9), a signed 32-bit number that the low
+// words of N and of the estimate times 10^9 determine; one step each way
+// corrects it.
+struct halves {
+    uint32_t hi, lo;
+};
+
+inline halves split_1e9(uint64_t N)
+{
+    uint32_t q1 = static_cast<uint32_t>(N >> 28);
+    uint32_t q = static_cast<uint32_t>((uint64_t{q1} * 1152921505u) >> 32);
+    int32_t r = static_cast<int32_t>(static_cast<uint32_t>(N) - q * 1000000000u);
+    uint32_t below = static_cast<uint32_t>(r >> 31); // all ones when the estimate was one too high
+    q += below;
+    r += static_cast<int32_t>(below & 1000000000u);
+    uint32_t above = r >= 1000000000;
+    q += above;
+    r -= static_cast<int32_t>(above * 1000000000u);
+    return {q, static_cast<uint32_t>(r)};
+}
+
+// The class of what lies beyond the kept digits, from the class of the
+// fraction and the remainder r against half a unit H of the last kept digit:
+// r < H: below a half, unless nothing at all is left (r = 0 and exact);
+// r = H != 0: exactly half when exact, otherwise just above. With nothing
+// cut off (H = 0, r = 0) the class of the fraction stands.
+inline uint32_t refine(uint32_t cls, bool r_above, bool r_below, bool r_zero, bool none_cut)
+{
+    uint32_t is_exact = cls == exact;
+    uint32_t if_below = r_zero & is_exact ? exact : below_half;
+    uint32_t if_equal = none_cut ? cls : is_exact ? half : above_half;
+    return r_above ? above_half : r_below ? if_below : if_equal;
+}
+
+// The rounded digit string: S = A * 10^9 + B with 10^17 <= S < 10^18 holds
+// the kept digits followed by zeros, K the decimal exponent of S's first
+// digit. After a carry into a new digit S is 10^17 and K one higher. With
+// n = 0 and nothing to add, A = B = 0 (the %f result 0).
+struct digits18 {
+    uint32_t A, B;
+    int K;
+};
+
 // The n leading digits of N (0 <= n <= 18) rounded in the current direction
-// by the class of the rest.
+// by the class of the rest, as S = A * 10^9 + B, the kept digits followed by
+// zeros, with N split at its digit 10^9 into Nh <= 10^9 and Nl < 10^9 (both
+// below 2^30, as the 32-bit divisions require). A carry leaves A = 10^9
+// (n <= 8), or B = 10^9 (n >= 9); q is the rounded number itself (10^n
+// after a carry).
+struct kept {
+    uint32_t A, B;
+    uint64_t q;
+};
+
+template <class Round> inline kept keep_halves(uint64_t N, uint32_t cls, int n, bool negative)
+{
+    halves h = split_1e9(N);
+    if (n <= 8) {
+        // q = Nh div 10^(9 - n); r = (Nh mod 10^(9 - n)) * 10^9 + Nl against
+        // H = 10^(9 - n) / 2 * 10^9, compared as (high, low) pairs.
+        int k = 9 - n;
+        uint32_t d = pow10_32(k);
+        uint32_t q = div_pow10_32(h.hi, k);
+        uint32_t rh = h.hi - q * d, Hh = d >> 1;
+        cls = refine(cls, rh > Hh || (rh == Hh && h.lo != 0), rh < Hh, (rh | h.lo) == 0, false);
+        q += increment_by_class<Round>(negative, q & 1, cls);
+        return {q * d, 0, q};
+    }
+    // q = Nh * 10^(n - 9) + ql with ql = Nl div 10^(18 - n); its parity is
+    // that of ql, and also of Nh when n = 9.
+    int k = 18 - n;
+    uint32_t d = pow10_32(k);
+    uint32_t ql = div_pow10_32(h.lo, k);
+    uint32_t r = h.lo - ql * d, H = d >> 1;
+    cls = refine(cls, r > H, r < H, r == 0, n == 18);
+    ql += increment_by_class<Round>(negative, (ql + (n == 9 ? h.hi : 0)) & 1, cls);
+    return {h.hi, ql * d, uint64_t{h.hi} * pow10_32(n - 9) + ql};
+}
+
+template <class Round> [[gnu::always_inline]] inline digits18 digits(const unpacked &u, int n, bool negative)
+{
+    scaled s = scale(u);
+    kept q = keep_halves<Round>(s.N, s.cls, n, negative);
+    uint32_t A = q.A, B = q.B;
+    int K = u.K;
+    if (B == 1000000000u) [[unlikely]] { // the low digits carried
+        B = 0;
+        A += 1;
+    }
+    if (A == 1000000000u) [[unlikely]] { // into a new digit: 10^n became the kept value
+        A = 100000000u;
+        K += 1;
+    }
+    return {A, B, K};
+}
+
+// The n leading digits of N (0 <= n <= 18) rounded in the current direction
+// by the class of the rest, as one number (10^n after a carry).
 template <class Round> inline uint64_t keep(uint64_t N, uint32_t cls, int n, bool negative)
 {
-    uint64_t q = N;
-    if (n < 18) {
-        q = div_pow10(N, 18 - n);
-        uint64_t r = N - q * tens[n];
-        uint64_t H = 5 * tens[n + 1]; // half a unit of the last kept digit
-        if (r > H)
-            cls = above_half;
-        else if (r < H)
-            cls = (r == 0 && cls == exact) ? exact : below_half;
-        else
-            cls = cls == exact ? half : above_half;
-    }
-    if (cls == exact)
-        return q;
-    return q + Round::increment(negative, static_cast<uint32_t>(q) & 1, class_value[cls]);
+    return keep_halves<Round>(N, cls, n, negative).q;
 }
 
 struct rounded_digits {
@@ -207,15 +427,10 @@ struct rounded_digits {
 
 template <class Round> inline rounded_digits significant(uint64_t magnitude, int n, bool negative)
 {
-    unpacked u = unpack(magnitude);
-    scaled s = scale(u);
-    uint64_t q = keep<Round>(s.N, s.cls, n, negative);
-    int K = u.K;
-    if (q == tens[18 - n]) { // rounding carried into an (n+1)-th digit: 10^n
-        q = tens[19 - n];
-        K += 1;
-    }
-    return {q, K};
+    digits18 d = digits<Round>(unpack(magnitude), n, negative);
+    if (n <= 9)
+        return {div_pow10_32(d.A, 9 - n), d.K};
+    return {uint64_t{d.A} * pow10_32(n - 9) + div_pow10_32(d.B, 18 - n), d.K};
 }
 
 // Writes the n digits of q (10^(n-1) <= q < 10^n) into room[0..17] and
@@ -237,7 +452,7 @@ template <class Round> inline uint64_t fixed(uint64_t magnitude, int P, bool neg
     if (n < 0) {
         // Below a tenth of the last place: R is 0, or 1 when the direction
         // takes a nonzero magnitude away from zero.
-        return Round::increment(negative, 0, class_value[below_half]);
+        return increment_by_class<Round>(negative, 0, below_half);
     }
     scaled s = scale(u);
     return keep<Round>(s.N, s.cls, n, negative);

@@ -53,18 +53,24 @@ template <form F, conversion C> int format_double(char *buf, size_t size, int pr
     if (magnitude == 0)
         return write_zero<F>(buf, size, negative, conversion_letter<C>, P);
 
+    binary64::unpacked u = binary64::unpack(magnitude);
     if constexpr (C == conversion::f) {
-        uint64_t R = binary64::fixed<rounding>(magnitude, P, negative);
-        return write_f<F>(buf, size, negative, R, P);
+        int n = P + u.K + 1; // digits kept: at most 18, since the magnitude is below 10^(18 - P)
+        if (n < 0) {
+            // Below a tenth of the last place: R is 0, or 1 (the digit 1 at
+            // 10^-P) when the direction takes a nonzero magnitude away from zero.
+            uint32_t R = binary64::increment_by_class<rounding>(negative, 0, binary64::below_half);
+            return write_f_digits<F>(buf, size, negative, R * 100000000u, 0, -P, P);
+        }
+        binary64::digits18 d = binary64::digits<rounding>(u, n, negative);
+        return write_f_digits<F>(buf, size, negative, d.A, d.B, d.K, P);
     } else {
         int n = C == conversion::g ? P : P + 1;
-        binary64::rounded_digits d = binary64::significant<rounding>(magnitude, n, negative);
-        char room[18];
-        const char *digits = binary64::put_digits(room, d.q, n);
+        binary64::digits18 d = binary64::digits<rounding>(u, n, negative);
         if constexpr (C == conversion::g)
-            return write_g<F>(buf, size, negative, digits, d.K, P);
+            return write_g_digits<F>(buf, size, negative, d.A, d.B, d.K, P);
         else
-            return write_e<F>(buf, size, negative, digits, d.K, P);
+            return write_e_digits<F>(buf, size, negative, d.A, d.B, d.K, P);
     }
 }
 

@@ -18,6 +18,7 @@
 // under the output rule.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +82,144 @@ inline void put18(char *p, uint64_t v)
     put9(p + 9, static_cast<uint32_t>(v - hi * 1000000000u));
 }
 
+// ---- digit strings of up to 18 digits as two nine-digit halves ---------------
+//
+// The binary64 texts are composed from the 18-digit string of S = A * 10^9 + B
+// (A, B < 10^9), as six groups of three digits, each written by one 32-bit
+// store of its three ASCII digits (and a fourth byte that the next store or
+// the end of the text overwrites). Texts are composed in a scratch buffer
+// and copied out whole when they fit, so no store lands beyond the text.
+
+inline void store32(char *p, uint32_t v) { __builtin_memcpy(p, &v, 4); }
+inline void store16(char *p, uint16_t v) { __builtin_memcpy(p, &v, 2); }
+
+// The three ASCII digits of an entry t of __binary_to_string_htu_tbl in the
+// low three bytes of a word, first digit lowest: (t & 0xFF) * 0x10010 holds
+// the tens nibble at bits 8..11 and the units nibble at bits 16..19 (its
+// other copies of them, at bits 4..7 and 20..23, are masked off; no sums
+// overlap), the hundreds are t >> 8, and every nibble is at most 9, so OR
+// with 0x30 is '0' + digit.
+inline uint32_t ascii3(uint32_t t) { return (((t & 0xFF) * 0x10010u) & 0x0F0F00u) | (t >> 8) | 0x303030u; }
+
+// Digit words and table entries of groups 0..5 (group 0 the first three
+// digits of S).
+struct digit_groups {
+    uint32_t word[6];
+    uint32_t entry[6];
+};
+
+// Groups first..first + 2 from v < 10^9 (three 32-bit divisions by
+// constants, which become multiplications).
+inline void put_groups9(digit_groups &g, int first, uint32_t v)
+{
+    uint32_t a = v / 1000000, r = v - a * 1000000;
+    uint32_t b = r / 1000, c = r - b * 1000;
+    g.entry[first] = __binary_to_string_htu_tbl[a];
+    g.entry[first + 1] = __binary_to_string_htu_tbl[b];
+    g.entry[first + 2] = __binary_to_string_htu_tbl[c];
+    for (int i = first; i < first + 3; ++i)
+        g.word[i] = ascii3(g.entry[i]);
+}
+
+// The groups of S = A * 10^9 + B; `groups` is 3 when only the first nine
+// digits are written (B is then 0), otherwise 6.
+inline digit_groups split_digits(uint32_t A, uint32_t B, int groups)
+{
+    digit_groups g;
+    put_groups9(g, 0, A);
+    if (groups > 3)
+        put_groups9(g, 3, B);
+    return g;
+}
+
+// Digits up to the last nonzero one among the nine of v (v != 0), from its
+// table entries e0, e1, e2: the first eight digits are the nibbles of
+// e0 << 20 | e1 << 8 | e2 >> 4, whose trailing zero bits count four per zero
+// digit.
+inline int significant_count9(uint32_t e0, uint32_t e1, uint32_t e2)
+{
+    if (e2 & 15)
+        return 9;
+    return 8 - (std::countr_zero((e0 << 20) | (e1 << 8) | (e2 >> 4)) >> 2);
+}
+
+// Digits of S up to its last nonzero one (S's first digit is not 0).
+inline int significant_count(const digit_groups &g, uint32_t B)
+{
+    if (B != 0)
+        return 9 + significant_count9(g.entry[3], g.entry[4], g.entry[5]);
+    return significant_count9(g.entry[0], g.entry[1], g.entry[2]);
+}
+
+// Writes the groups at p with a point after digit X (0 <= X <= 17; X = 18
+// for no point): the group holding digit X gets the point inside its word,
+// later groups move one place on. Writes up to 3 * groups + 1 bytes.
+inline void put_groups(char *p, const digit_groups &g, int groups, int X)
+{
+    int with_point = X / 3;
+    for (int j = 0; j < groups; ++j)
+        store32(p + 3 * j + (static_cast<uint32_t>(with_point - j) >> 31), g.word[j]);
+    if (with_point < groups) {
+        // That group's word again, with the point: its digits up to X, '.',
+        // and its rest one place on (4 bytes, as far as the next group).
+        uint32_t b = static_cast<uint32_t>(X + 1 - 3 * with_point); // the point's byte: 1..3
+        uint32_t low = (1u << (8 * b)) - 1, w = g.word[with_point];
+        store32(p + 3 * with_point, (w & low) | (uint32_t{'.'} << (8 * b)) | ((w & ~low) << 8));
+    }
+}
+
+// The first max(k, X + 1) digits of S with a point after X + 1 of them when
+// more follow (X >= 0): the fixed layout, and with X = 0 the mantissa of the
+// exponent layout. Returns the end of the text.
+inline char *put_point_digits(char *p, const digit_groups &g, int groups, int X, int k)
+{
+    put_groups(p, g, groups, X);
+    return k > X + 1 ? p + k + 1 : p + X + 1;
+}
+
+// "0." then -X - 1 zeros (at most 6) and the first k digits of S (X < 0).
+inline char *put_small_digits(char *p, const digit_groups &g, int groups, int X, int k)
+{
+    store32(p, 0x30302E30u);     // "0.00"
+    store32(p + 4, 0x30303030u); // "0000"
+    p += 2 + (-X - 1);
+    put_groups(p, g, groups, 18);
+    return p + k;
+}
+
+// e+XX or e+XXX: 'e', the sign and the hundreds' digit by one store, then
+// the tens and units by a second one, two or three places after the sign.
+inline char *put_exponent_fast(char *p, int X)
+{
+    uint32_t a = static_cast<uint32_t>(X < 0 ? -X : X);
+    uint32_t t = __binary_to_string_htu_tbl[a];
+    uint32_t three = t >= 256; // |X| >= 100
+    uint32_t sign = X < 0 ? '-' : '+';
+    store32(p, 'e' | (sign << 8) | ((0x30 | (t >> 8)) << 16));
+    store16(p + 2 + three, static_cast<uint16_t>((0x30 | ((t >> 4) & 15)) | ((0x30 | (t & 15)) << 8)));
+    return p + 4 + three;
+}
+
+// Copies n bytes (1 <= n <= 32) by at most two overlapping moves of the
+// largest width that fits.
+inline void copy_small(char *dst, const char *src, size_t n)
+{
+    if (n >= 16) {
+        __builtin_memcpy(dst, src, 16);
+        __builtin_memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        __builtin_memcpy(dst, src, 8);
+        __builtin_memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        __builtin_memcpy(dst, src, 4);
+        __builtin_memcpy(dst + n - 4, src + n - 4, 4);
+    } else {
+        dst[0] = src[0];
+        dst[n >> 1] = src[n >> 1];
+        dst[n - 1] = src[n - 1];
+    }
+}
+
 // Byte copy that the compiler must not turn into a call of the C library's
 // memcpy (the own paths call nothing).
 inline void copy_bytes(char *dst, const char *src, size_t n)
@@ -121,6 +260,84 @@ template <form F, class Compose> inline int emit(char *buf, size_t size, Compose
     int L = compose(tmp);
     copy_out<F>(buf, size, tmp, static_cast<size_t>(L));
     return L;
+}
+
+// The text composed at text[0..L) (text has room for L + 1 bytes) put into
+// the caller's buffer under the output rule of form F; returns L. Both forms
+// write the text and a NUL when L < size.
+template <form F> inline int finish(char *buf, size_t size, char *text, char *end)
+{
+    size_t L = static_cast<size_t>(end - text);
+    if (size > L) {
+        text[L] = '\0';
+        copy_small(buf, text, L + 1);
+    } else {
+        copy_out<F>(buf, size, text, L);
+    }
+    return static_cast<int>(L);
+}
+
+// Scratch for one own text: the longest is 25 characters, and the digit
+// stores reach at most 26 bytes past the start.
+inline constexpr size_t scratch_room = 32;
+
+// The "-" of a value with the sign bit set, written without a branch.
+inline char *put_sign(char *p, bool negative)
+{
+    *p = '-';
+    return p + negative;
+}
+
+// %g with P significant digits (1..18) of S = A * 10^9 + B (B = 0 when
+// P <= 9), X the decimal exponent of its first digit.
+template <form F>
+inline int write_g_digits(char *buf, size_t size, bool negative, uint32_t A, uint32_t B, int X, int P)
+{
+    char text[scratch_room];
+    char *p = put_sign(text, negative);
+    int groups = P > 9 ? 6 : 3;
+    digit_groups g = split_digits(A, B, groups);
+    int k = significant_count(g, B);
+    if (X < -4 || X >= P)
+        p = put_exponent_fast(put_point_digits(p, g, groups, 0, k), X);
+    else if (X >= 0)
+        p = put_point_digits(p, g, groups, X, k);
+    else
+        p = put_small_digits(p, g, groups, X, k);
+    return finish<F>(buf, size, text, p);
+}
+
+// %e with P + 1 significant digits (P = 0..17) of S, X its exponent.
+template <form F>
+inline int write_e_digits(char *buf, size_t size, bool negative, uint32_t A, uint32_t B, int X, int P)
+{
+    char text[scratch_room];
+    char *p = put_sign(text, negative);
+    int groups = P >= 9 ? 6 : 3;
+    digit_groups g = split_digits(A, B, groups);
+    p = put_exponent_fast(put_point_digits(p, g, groups, 0, P + 1), X);
+    return finish<F>(buf, size, text, p);
+}
+
+// %f with P fraction digits (0..6): R = round(magnitude * 10^P) is either 0
+// (A = 0) or the P + X + 1 digits of S (at most 18), X the decimal exponent
+// of its first digit.
+template <form F>
+inline int write_f_digits(char *buf, size_t size, bool negative, uint32_t A, uint32_t B, int X, int P)
+{
+    char text[scratch_room];
+    char *p = put_sign(text, negative);
+    if (A == 0) {
+        store32(p, 0x30302E30u);     // "0.00"
+        store32(p + 4, 0x30303030u); // "0000"
+        p += P == 0 ? 1 : P + 2;
+    } else {
+        int n = P + X + 1;
+        int groups = n > 9 ? 6 : 3;
+        digit_groups g = split_digits(A, B, groups);
+        p = X >= 0 ? put_point_digits(p, g, groups, X, n) : put_small_digits(p, g, groups, X, n);
+    }
+    return finish<F>(buf, size, text, p);
 }
 
 // ---- composers: write the complete text at out, return its length ------------

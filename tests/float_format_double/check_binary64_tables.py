@@ -123,6 +123,19 @@ def main():
             if (n * m) >> shift != n // d:
                 fail("reciprocal of 10^%s fails at %d" % (k, n))
 
+    recip32 = re.findall(r"\{0x([0-9a-f]+)u, (\d+)\}, // divides by 10\^(\d+)", tables)
+    if [int(k) for _, _, k in recip32] != list(range(10)):
+        fail("the 32-bit reciprocals do not cover 10^0 to 10^9")
+    for m, shift, k in recip32:
+        m, shift, d = int(m, 16), int(shift), 10**int(k)
+        p = 30 + shift  # ((4 x m) >> 32) >> shift == (x m) >> p
+        # x (m d - 2^p) < 2^p for every x < 2^30 keeps the floor exact.
+        if not (m < 1 << 32 and m * d >= 1 << p and (1 << 30) * (m * d - (1 << p)) < 1 << p):
+            fail("32-bit reciprocal of 10^%s does not divide exactly" % k)
+        for x in {(1 << 30) - 1, 10**9, 10**9 - 1, d - 1, d, ((1 << 30) - 1) // d * d - 1, 0}:
+            if x >= 0 and (((4 * x * m) >> 32) >> shift) != x // d:
+                fail("32-bit reciprocal of 10^%s fails at %d" % (k, x))
+
     htu = [c_int(t) for t in array(htu_text, "__binary_to_string_htu_tbl")]
     if len(htu) != 1000 or any(htu[n] != int("%03d" % n, 16) for n in range(1000)):
         fail("__binary_to_string_htu_tbl is wrong")
@@ -143,8 +156,8 @@ def main():
         if htu[n] != v:
             fail("htu row %d" % n)
 
-    print("%d mmax, %d multiplier, %d tens, %d bound, %d reciprocal, %d htu entries checked; %d failures"
-          % (len(mmax), len(hi), len(tens), len(bound), len(recip), len(htu), len(failures)))
+    print("%d mmax, %d multiplier, %d tens, %d bound, %d + %d reciprocal, %d htu entries checked; %d failures"
+          % (len(mmax), len(hi), len(tens), len(bound), len(recip), len(recip32), len(htu), len(failures)))
     return 1 if failures else 0
 
 

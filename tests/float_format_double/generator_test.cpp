@@ -84,6 +84,20 @@ TEST(Fmt64Generator, MultiplyHighAndReciprocalDivision)
         ASSERT_EQ(mul_high64(a, b), slow_mul_high(a, b)) << a << " " << b;
     }
     ASSERT_EQ(mul_high64(~0ull, ~0ull), ~0ull - 1);
+    // The register form of the 64 x 128-bit product against the portable one,
+    // with every limb also rebuilt from four mul_high64-checked halves.
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t x = i < 4 ? ~0ull >> (i * 3) : rng() >> (rng() % 8), hi = i < 4 ? ~0ull : rng(), lo = i < 4 ? ~0ull : rng();
+        product160 fast = mul_64x128(x, hi, lo), portable = mul_64x128_portable(x, hi, lo);
+        for (int j = 0; j < 5; ++j)
+            ASSERT_EQ(fast.w[j], portable.w[j]) << x << " " << hi << " " << lo << " limb " << j;
+        // floor(x * (hi 2^64 + lo) / 2^32): x*lo = a 2^64 + b, x*hi = c 2^64 + d.
+        uint64_t a = slow_mul_high(x, lo), b = x * lo, c = slow_mul_high(x, hi), d = x * hi;
+        uint64_t mid = a + d, top = c + (mid < a);
+        ASSERT_EQ(portable.w[0], static_cast<uint32_t>(b >> 32));
+        ASSERT_EQ((uint64_t{portable.w[2]} << 32 | portable.w[1]), mid);
+        ASSERT_EQ((uint64_t{portable.w[4]} << 32 | portable.w[3]), top) << x;
+    }
     const uint64_t top = 1000000000000000000u;
     for (int k = 1; k <= 18; ++k) {
         uint64_t d = tens[18 - k];
@@ -102,6 +116,35 @@ TEST(Fmt64Generator, MultiplyHighAndReciprocalDivision)
     }
     for (uint64_t n : {0ull, 999999999ull, 1000000000ull, top, top - 1, 123456789012345678ull})
         EXPECT_EQ(div_1e9(n), n / 1000000000u);
+    // The split of N at 10^9: its estimate is off by one on either side near
+    // multiples of 10^9 and of 2^28, the corrections' edges.
+    std::vector<uint64_t> split_cases = {0, 1, top, top - 1, 999999999, 1000000000};
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t q = rng() % (top / 1000000000u + 1);
+        split_cases.push_back(q * 1000000000u + (rng() % 3) - 1);
+        split_cases.push_back(((rng() % (top >> 28)) << 28) + (rng() % 3) - 1);
+        split_cases.push_back(rng() % (top + 1));
+    }
+    for (uint64_t n : split_cases) {
+        if (n > top)
+            continue;
+        halves h = split_1e9(n);
+        ASSERT_EQ(h.hi, n / 1000000000u) << n;
+        ASSERT_EQ(h.lo, n % 1000000000u) << n;
+    }
+    for (int k = 0; k <= 9; ++k) {
+        uint32_t d = pow10_32(k);
+        for (uint32_t x : {0u, 1u, d - 1, d, d + 1, 999999999u, 1000000000u, (1u << 30) - 1})
+            ASSERT_EQ(div_pow10_32(x, k), x / d) << x << " / 10^" << k;
+        for (int i = 0; i < 3000; ++i) {
+            uint32_t x = static_cast<uint32_t>(rng() >> 34);
+            ASSERT_EQ(div_pow10_32(x, k), x / d) << x << " / 10^" << k;
+            uint32_t m = x / d * d;
+            ASSERT_EQ(div_pow10_32(m, k), x / d) << m << " / 10^" << k;
+            if (m)
+                ASSERT_EQ(div_pow10_32(m - 1, k), (m - 1) / d) << m - 1 << " / 10^" << k;
+        }
+    }
 }
 
 // N and the residual class against the exact decimal expansion: glibc's

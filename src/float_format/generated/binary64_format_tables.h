@@ -898,4 +898,20 @@ static constexpr reciprocal ten_pow_reciprocal[19] = {
     {0x09392ee8e921d5d1u, 119}, // 10^18
 };
 
+// Entry k = 0..9: floor(x / 10^k) == ((4 x * multiplier) >> 32) >> shift for
+// every x < 2^30, in one 32 x 32-bit product (see the generator for the bound).
+struct reciprocal32 { uint32_t multiplier; uint32_t shift; };
+static constexpr reciprocal32 ten_pow_reciprocal32[10] = {
+    {0x80000000u, 1}, // divides by 10^0
+    {0x66666667u, 4}, // divides by 10^1
+    {0x51eb851fu, 7}, // divides by 10^2
+    {0x4189374cu, 10}, // divides by 10^3
+    {0x68db8badu, 14}, // divides by 10^4
+    {0x53e2d624u, 17}, // divides by 10^5
+    {0x431bde83u, 20}, // divides by 10^6
+    {0x6b5fca6bu, 24}, // divides by 10^7
+    {0x55e63b89u, 27}, // divides by 10^8
+    {0x44b82fa1u, 30}, // divides by 10^9
+};
+
 } // namespace zeb::ffmt::binary64
