@@ -16,14 +16,17 @@
 
 #include "integer/format_tables.h"
 
-// X(base, value type, form, extra...) for each operation __ZEB_<base>.
-#define ZEB_DECIMAL_FORMATTERS(X, ...)                                          \
+// X(base, value type, form, extra...) for each operation __ZEB_<base>: the
+// 32-bit ones, whose text is written by the assembly unit format_decimal32.S
+// (the C++ units supply only their truncating path), and the 64-bit ones.
+#define ZEB_DECIMAL_FORMATTERS_32(X, ...)                                       \
     X(int_to_string, int, terminated, __VA_ARGS__)                             \
     X(uint_to_string, unsigned int, terminated, __VA_ARGS__)                   \
+    X(i_to_str, int, counted, __VA_ARGS__)                                     \
+    X(u_to_str, unsigned int, counted, __VA_ARGS__)
+#define ZEB_DECIMAL_FORMATTERS_64(X, ...)                                       \
     X(int64_to_string, long long, terminated, __VA_ARGS__)                     \
     X(uint64_to_string, unsigned long long, terminated, __VA_ARGS__)           \
-    X(i_to_str, int, counted, __VA_ARGS__)                                     \
-    X(u_to_str, unsigned int, counted, __VA_ARGS__)                            \
     X(ll_to_str, long long, counted, __VA_ARGS__)                              \
     X(ull_to_str, unsigned long long, counted, __VA_ARGS__)
 
@@ -37,6 +40,22 @@
     }                                                                                     \
     ZEB_EXPORT_ALIAS(int, "__ZEB_" #base suffix, zeb_##base##_##variant,                 \
                      (char *buffer, size_t size, type value));
+
+// The hidden zeb_<base>_<variant>_wide, the part of a 64-bit formatter that
+// its assembly entry (format_decimal32.S) does not hand to a 32-bit one.
+#define ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form_, variant, method)              \
+    extern "C" ZEB_HIDDEN int zeb_##base##_##variant##_wide(char *buffer, size_t size, type value) \
+    {                                                                                     \
+        return method<shape<type, form::form_>>(buffer, size, value);                    \
+    }
+
+// The hidden zeb_<base>_cut, the truncating path of a 32-bit formatter, to
+// which its assembly code jumps with the caller's arguments.
+#define ZEB_DEFINE_DECIMAL_CUT(base, type, form_, ...)                                    \
+    extern "C" ZEB_HIDDEN int zeb_##base##_cut(char *buffer, size_t size, type value)       \
+    {                                                                                     \
+        return format_cut<shape<type, form::form_>>(buffer, size, value);                \
+    }
 
 namespace zeb::intfmt {
 namespace {
@@ -110,17 +129,16 @@ inline uint64_t umul64_hi(uint64_t a, uint64_t b)
 // to carry the quotient past the next integer.
 inline uint64_t div_1e8(uint64_t x) { return umul64_hi(x, 0xABCC77118461CEFDull) >> 26; }
 
-// Number of decimal digits of x, 0 counting as one digit. With y = x | 1 and
-// b its bit width (1..32), t = b * 1233 >> 12 = floor(b * log10(2)) (1233 /
-// 4096 = 0.3010254 is within 6e-6 of log10(2), too close to move the floor
-// for b <= 32). From 2^(b-1) <= y < 2^b follows 10^(t-1) <= y < 10^(t+1): y
-// has t digits if y < 10^t and t + 1 otherwise. The | 1 changes the count of
-// 0 only (1 vs 0 digits); 10^t is even for t >= 1, so y >= 10^t iff x >= 10^t.
+// Number of decimal digits of x, 0 counting as one digit: the high word of
+// x + digit_count_entries[b], b the highest set bit of x | 1 (see
+// format_tables.h).
 inline int count_digits(uint32_t x)
 {
-    uint32_t y = x | 1;
-    int t = ((32 - __builtin_clz(y)) * 1233) >> 12;
-    return t + (y >= powers_of_ten_32[t]);
+    const uint32_t *entry = digit_count_entries[31 - __builtin_clz(x | 1)];
+    uint32_t low = entry[0], count = entry[1];
+    // count += carry of x + low (GCC widens the 64-bit sum otherwise).
+    __asm__("addl %2, %1\n\tadcl $0, %0" : "+r"(count), "+r"(low) : "rm"(x) : "cc");
+    return static_cast<int>(count);
 }
 
 // A magnitude as groups of decimal digits: `top` (below 10^4 for 64-bit
@@ -149,14 +167,8 @@ inline digit_groups split_groups(uint64_t x)
     return {top, high8, low8};
 }
 
-// Tens and units characters of n (0..99) at p[0], p[1], as one 16-bit store:
-// the entry holds the units in bits 0..7 and the tens in bits 16..23.
-inline void put_pair(char *p, uint32_t n)
-{
-    uint32_t chars = to_decimal_char_2[n];
-    uint16_t text = static_cast<uint16_t>((chars >> 16) | (chars << 8));
-    __builtin_memcpy(p, &text, 2);
-}
+// Tens and units characters of n (0..99) at p[0], p[1], as one 16-bit move.
+inline void put_pair(char *p, uint32_t n) { __builtin_memcpy(p, decimal_pairs[n], 2); }
 
 // The `count` digits of x (x < 10^count) at p[0..count-1], peeling pairs from
 // the low end; a single leading digit is the units character of its entry.
@@ -172,7 +184,7 @@ inline void put_digits(char *p, uint32_t x, int count)
     if (x >= 10)
         put_pair(end - 2, x);
     else
-        end[-1] = static_cast<char>(to_decimal_char_2[x]);
+        end[-1] = static_cast<char>('0' + x);
 }
 
 // Exactly 8 digits of x (x < 10^8), leading zeros included. The two halves
@@ -271,6 +283,21 @@ template <class Shape>
     char text[24];
     put_text(text, analyse(negative, magnitude));
     put_truncated<Shape>(buffer, size, text);
+}
+
+// A call whose text does not fit with its NUL (size <= length): the
+// truncated text, or nothing when the size is 0; the result is the length.
+template <class Shape>
+int format_cut(char *buffer, size_t size, typename Shape::value_type value)
+{
+    auto [negative, magnitude] = sign_and_magnitude(value);
+    pair_text t = analyse(negative, magnitude);
+    if (size != 0) {
+        char text[24];
+        put_text(text, t);
+        put_truncated<Shape>(buffer, size, text);
+    }
+    return t.length;
 }
 
 // The digit-pair method. When the text and its NUL fit, they go straight

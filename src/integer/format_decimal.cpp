@@ -1,5 +1,7 @@
 // Generic variant of the eight decimal integer formatters: the digit-pair
 // method, in general-purpose registers only, on any 32-bit x86 processor.
+// The 32-bit formatters are written in assembly (format_decimal32.S); this
+// unit gives them their truncating path and their two tables.
 //
 // The 64-bit formatters make no division call: a 64-bit magnitude is split
 // into 8-digit groups by one multiply-high by the reciprocal of 10^8 and one
@@ -20,4 +22,10 @@
 
 using namespace zeb::intfmt;
 
-ZEB_DECIMAL_FORMATTERS(ZEB_DEFINE_DECIMAL_FORMATTER, generic, ".A", format_pairs)
+ZEB_DECIMAL_FORMATTERS_64(ZEB_DEFINE_DECIMAL_FORMATTER_WIDE, generic, format_pairs)
+ZEB_DECIMAL_FORMATTERS_32(ZEB_DEFINE_DECIMAL_CUT)
+
+// The tables of format_decimal32.S, hidden, reached from there relative to
+// the GOT.
+extern "C" ZEB_HIDDEN const digit_pair_table zeb_format_pairs = decimal_pairs_table;
+extern "C" ZEB_HIDDEN const digit_count_table zeb_format_digit_counts = digit_count_table_value;

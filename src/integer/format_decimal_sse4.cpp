@@ -171,4 +171,4 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
 
 } // namespace
 
-ZEB_DECIMAL_FORMATTERS(ZEB_DEFINE_DECIMAL_FORMATTER, sse4, "_sse4", format_blocks)
+ZEB_DECIMAL_FORMATTERS_64(ZEB_DEFINE_DECIMAL_FORMATTER_WIDE, sse4, format_blocks)

@@ -32,6 +32,43 @@ constexpr digit_table<10> decimal_char_1_table = [] {
     return t;
 }();
 
+// Entry n (0..99): the two characters of n in text order, tens first, so
+// that one 16-bit load and store put a digit pair into the text.
+struct digit_pair_table {
+    char entries[100][2];
+};
+constexpr digit_pair_table decimal_pairs_table = [] {
+    digit_pair_table t{};
+    for (unsigned n = 0; n < 100; ++n) {
+        t.entries[n][0] = static_cast<char>('0' + n / 10);
+        t.entries[n][1] = static_cast<char>('0' + n % 10);
+    }
+    return t;
+}();
+
+// Digit count of a 32-bit x from b = the index of its highest set bit (x | 1
+// for 0): x has k or k + 1 digits, k being the digit count of 2^b, and
+// k + 1 exactly when x >= 10^k. Entry b holds (k + 1) * 2^32 - 10^k, or
+// k * 2^32 when 10^k > 2^32 - 1 (then x < 10^k always), so the high word of
+// x + entry (a 64-bit sum) is the digit count: the low word carries into it
+// exactly when x >= 10^k. Stored as {low, high} 32-bit words.
+struct digit_count_table {
+    uint32_t entries[32][2];
+};
+constexpr digit_count_table digit_count_table_value = [] {
+    digit_count_table t{};
+    for (unsigned b = 0; b < 32; ++b) {
+        uint64_t power = 10;
+        unsigned k = 1;
+        while ((uint64_t{1} << b) >= power)
+            power *= 10, ++k;
+        uint64_t entry = power > 0xFFFFFFFFu ? uint64_t{k} << 32 : (uint64_t{k + 1} << 32) - power;
+        t.entries[b][0] = static_cast<uint32_t>(entry);
+        t.entries[b][1] = static_cast<uint32_t>(entry >> 32);
+    }
+    return t;
+}();
+
 // 10^k for k = 0..9: the digit-count thresholds of 32-bit values.
 constexpr digit_table<10> powers_of_ten_32_table = [] {
     digit_table<10> t{};
@@ -46,5 +83,7 @@ constexpr digit_table<10> powers_of_ten_32_table = [] {
 static constexpr const uint32_t (&to_decimal_char_2)[100] = decimal_char_2_table.entries;
 static constexpr const uint32_t (&to_decimal_char_1)[10] = decimal_char_1_table.entries;
 static constexpr const uint32_t (&powers_of_ten_32)[10] = powers_of_ten_32_table.entries;
+static constexpr const char (&decimal_pairs)[100][2] = decimal_pairs_table.entries;
+static constexpr const uint32_t (&digit_count_entries)[32][2] = digit_count_table_value.entries;
 
 } // namespace zeb::intfmt

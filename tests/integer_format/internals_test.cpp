@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "integer/format_common.h"
 #include "integer/format_tables.h"
@@ -29,6 +30,30 @@ TEST(FormatTables, DigitPairEntriesHoldUnitsLowAndTensHigh)
     EXPECT_EQ(to_decimal_char_2[10], 0x00310030u);
     EXPECT_EQ(to_decimal_char_2[42], 0x00340032u);
     EXPECT_EQ(to_decimal_char_2[99], 0x00390039u);
+}
+
+TEST(FormatTables, TextOrderPairsAndDigitCountEntries)
+{
+    for (unsigned n = 0; n < 100; ++n) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02u", n);
+        EXPECT_EQ(std::string(decimal_pairs[n], 2), std::string(text, 2)) << n;
+    }
+    // High word of x + entry[b] is the digit count, for the smallest and
+    // largest x of each bit position and for 10^k - 1, 10^k inside it.
+    for (unsigned b = 0; b < 32; ++b) {
+        const uint64_t low = b == 0 ? 0 : 1ull << b, high = (2ull << b) - 1;
+        std::vector<uint64_t> xs = {low, high};
+        for (uint64_t p = 1; p <= 10000000000ull; p *= 10)
+            for (uint64_t x : {p - 1, p})
+                if (x >= low && x <= high)
+                    xs.push_back(x);
+        const uint64_t entry = digit_count_entries[b][0] | uint64_t{digit_count_entries[b][1]} << 32;
+        for (uint64_t x : xs)
+            EXPECT_EQ((x + entry) >> 32, std::to_string(x).size()) << "bit " << b << " x " << x;
+    }
+    EXPECT_EQ(digit_count_entries[31][1], 10u); // no carry: every 32-bit x below 2^32 has 10 digits
+    EXPECT_EQ(digit_count_entries[31][0], 0u);
 }
 
 TEST(FormatTables, SingleDigitEntriesAndPowersOfTen)
