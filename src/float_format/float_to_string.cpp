@@ -226,13 +226,14 @@ template <form F, conversion C> inline int format(char *buf, size_t size, int pr
         return write_inf_nan<F>(buf, size, negative, magnitude != 0x7F800000);
     if (magnitude == 0)
         return write_zero<F>(buf, size, negative, C == conversion::g ? 'g' : 'e', P);
+    // S: nine digits, the first k of them the rounded ones, the first not 0;
+    // laid out as the first half of the binary64 formatters' digit string.
     int x;
-    char digits[9];
-    put9(digits, round_digits(bits, k, x));
+    std::uint32_t S = round_digits(bits, k, x);
     if constexpr (C == conversion::g)
-        return write_g<F>(buf, size, negative, digits, x, P);
+        return write_g_digits<F>(buf, size, negative, S, 0, x, P);
     else
-        return write_e<F>(buf, size, negative, digits, x, P);
+        return write_e_digits<F>(buf, size, negative, S, 0, x, P);
 }
 
 } // namespace

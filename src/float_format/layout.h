@@ -25,6 +25,7 @@
 #include <sys/types.h>
 
 #include "float_format/generated/binary_to_string_htu.h"
+#include "frame/primitives.h"
 
 // The C library's checking formatter; flag 1 asks for its format-string
 // hardening, object size (size_t)-1 says the buffer's real size is unknown.
@@ -39,15 +40,8 @@ inline constexpr size_t own_text_room = 32;
 
 // ---- digits ---------------------------------------------------------------
 
-// Upper 64 bits of the 128-bit product a * b, from four 32 x 32-bit products.
-inline uint64_t mul_high64(uint64_t a, uint64_t b)
-{
-    uint64_t a0 = static_cast<uint32_t>(a), a1 = a >> 32;
-    uint64_t b0 = static_cast<uint32_t>(b), b1 = b >> 32;
-    uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    uint64_t mid = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
-    return p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-}
+// The high half of a 64 x 64-bit product (frame/primitives.h).
+using frame::mul_high64;
 
 // n / 10^9 for n <= 10^18: m = 0x44B82FA09B5A52D = ceil(2^88 / 10^9) exceeds
 // 2^88 / 10^9 by e / 10^9 with e = m * 10^9 - 2^88 = 275218944, and
@@ -200,26 +194,6 @@ inline char *put_exponent_fast(char *p, int X)
     return p + 4 + three;
 }
 
-// Copies n bytes (1 <= n <= 32) by at most two overlapping moves of the
-// largest width that fits.
-inline void copy_small(char *dst, const char *src, size_t n)
-{
-    if (n >= 16) {
-        __builtin_memcpy(dst, src, 16);
-        __builtin_memcpy(dst + n - 16, src + n - 16, 16);
-    } else if (n >= 8) {
-        __builtin_memcpy(dst, src, 8);
-        __builtin_memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        __builtin_memcpy(dst, src, 4);
-        __builtin_memcpy(dst + n - 4, src + n - 4, 4);
-    } else {
-        dst[0] = src[0];
-        dst[n >> 1] = src[n >> 1];
-        dst[n - 1] = src[n - 1];
-    }
-}
-
 // Byte copy that the compiler must not turn into a call of the C library's
 // memcpy (the own paths call nothing).
 inline void copy_bytes(char *dst, const char *src, size_t n)
@@ -270,7 +244,7 @@ template <form F> inline int finish(char *buf, size_t size, char *text, char *en
     size_t L = static_cast<size_t>(end - text);
     if (size > L) {
         text[L] = '\0';
-        copy_small(buf, text, L + 1);
+        frame::copy_short(buf, text, L + 1);
     } else {
         copy_out<F>(buf, size, text, L);
     }
@@ -342,75 +316,6 @@ inline int write_f_digits(char *buf, size_t size, bool negative, uint32_t A, uin
 
 // ---- composers: write the complete text at out, return its length ------------
 
-inline char *put_exponent(char *p, int X)
-{
-    *p++ = 'e';
-    *p++ = X < 0 ? '-' : '+';
-    uint32_t a = static_cast<uint32_t>(X < 0 ? -X : X);
-    uint32_t t = __binary_to_string_htu_tbl[a];
-    if (t >= 256) // three digits when |X| >= 100, otherwise tens and units
-        *p++ = static_cast<char>('0' + (t >> 8));
-    *p++ = static_cast<char>('0' + ((t >> 4) & 15));
-    *p++ = static_cast<char>('0' + (t & 15));
-    return p;
-}
-
-// d1 [. d2 ... d(k)] e+XX
-inline char *put_exponent_style(char *p, const char *digits, int k, int X)
-{
-    *p++ = digits[0];
-    if (k > 1) {
-        *p++ = '.';
-        copy_bytes(p, digits + 1, static_cast<size_t>(k - 1));
-        p += k - 1;
-    }
-    return put_exponent(p, X);
-}
-
-inline int compose_e(char *out, bool negative, const char *digits, int X, int P)
-{
-    char *p = out;
-    if (negative)
-        *p++ = '-';
-    p = put_exponent_style(p, digits, P + 1, X);
-    return static_cast<int>(p - out);
-}
-
-inline int compose_g(char *out, bool negative, const char *digits, int X, int P)
-{
-    char *p = out;
-    if (negative)
-        *p++ = '-';
-    int k = P; // significant digits left after removing trailing zeros
-    if (X < -4 || X >= P) {
-        while (k > 1 && digits[k - 1] == '0')
-            --k;
-        p = put_exponent_style(p, digits, k, X);
-    } else if (X >= 0) {
-        while (k > X + 1 && digits[k - 1] == '0')
-            --k;
-        copy_bytes(p, digits, static_cast<size_t>(X + 1));
-        p += X + 1;
-        if (k > X + 1) {
-            *p++ = '.';
-            copy_bytes(p, digits + X + 1, static_cast<size_t>(k - X - 1));
-            p += k - X - 1;
-        }
-    } else {
-        while (k > 1 && digits[k - 1] == '0')
-            --k;
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = -1; i > X; --i) {
-            *p++ = '0';
-            __asm__("" : "+r"(i)); // no memset call
-        }
-        copy_bytes(p, digits, static_cast<size_t>(k));
-        p += k;
-    }
-    return static_cast<int>(p - out);
-}
-
 // R <= 10^18 as at least P + 1 digits, the last P after a point.
 inline int compose_f(char *out, bool negative, uint64_t R, int P)
 {
@@ -476,24 +381,6 @@ inline int compose_inf_nan(char *out, bool negative, bool nan)
 }
 
 // ---- writers ----------------------------------------------------------------
-
-// %e: digits are the P + 1 significant digits (most significant first, the
-// first not 0) of the rounded magnitude, X the decimal exponent of the first.
-template <form F>
-inline int write_e(char *buf, size_t size, bool negative, const char *digits, int X, int P)
-{
-    return emit<F>(buf, size, [&](char *out) { return compose_e(out, negative, digits, X, P); });
-}
-
-// %g: digits are the P significant digits (P >= 1) of the magnitude rounded
-// to P digits, X the decimal exponent of the first. Chooses the exponent
-// style when X < -4 or X >= P, otherwise the fixed style, and removes
-// trailing zeros of the fraction (and a point left without digits).
-template <form F>
-inline int write_g(char *buf, size_t size, bool negative, const char *digits, int X, int P)
-{
-    return emit<F>(buf, size, [&](char *out) { return compose_g(out, negative, digits, X, P); });
-}
 
 // %f: R = the magnitude rounded to P fraction digits, times 10^P (R <= 10^18,
 // 0 <= P <= 6).

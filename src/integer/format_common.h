@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "frame/primitives.h"
 #include "integer/format_tables.h"
 
 // X(base, value type, form, extra...) for each operation __ZEB_<base>: the
@@ -30,19 +31,10 @@
     X(ll_to_str, long long, counted, __VA_ARGS__)                              \
     X(ull_to_str, unsigned long long, counted, __VA_ARGS__)
 
-// The hidden zeb_<base>_<variant>, which the dispatcher of __ZEB_<base> jumps
-// to, running the instantiation of `method` for its shape, and its export
-// under the name "__ZEB_<base>" suffix (".A", "_sse4"). Needs frame/export.h.
-#define ZEB_DEFINE_DECIMAL_FORMATTER(base, type, form_, variant, suffix, method)          \
-    extern "C" ZEB_HIDDEN int zeb_##base##_##variant(char *buffer, size_t size, type value)  \
-    {                                                                                     \
-        return method<shape<type, form::form_>>(buffer, size, value);                    \
-    }                                                                                     \
-    ZEB_EXPORT_ALIAS(int, "__ZEB_" #base suffix, zeb_##base##_##variant,                 \
-                     (char *buffer, size_t size, type value));
-
 // The hidden zeb_<base>_<variant>_wide, the part of a 64-bit formatter that
-// its assembly entry (format_decimal32.S) does not hand to a 32-bit one.
+// its assembly entry (format_decimal32.S) does not hand to a 32-bit one:
+// magnitudes from 2^31 on, and for the counted SSE4.2 forms from 10^6 on.
+// Needs frame/export.h.
 #define ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form_, variant, method)              \
     extern "C" ZEB_HIDDEN int zeb_##base##_##variant##_wide(char *buffer, size_t size, type value) \
     {                                                                                     \
@@ -67,9 +59,7 @@ enum class form { terminated, counted };
 template <class Value, form Form>
 struct shape {
     using value_type = Value;
-    using magnitude_type = std::make_unsigned_t<Value>;
     static constexpr bool counted = Form == form::counted;
-    static constexpr bool wide = sizeof(Value) == 8;
 };
 
 template <class Value>
@@ -91,43 +81,12 @@ inline signed_magnitude<Value> sign_and_magnitude(Value v)
     return {false, static_cast<U>(v)};
 }
 
-// 32x32->64 product as one `mul`. Written in asm because GCC turns a
-// widening product by a constant into a full 64-bit multiplication (three
-// multiplies, one of them by the zero high word).
-inline uint64_t mul_32x32(uint32_t a, uint32_t b)
-{
-    uint32_t lo, hi;
-    __asm__("mull %3" : "=a"(lo), "=d"(hi) : "%0"(a), "rm"(b) : "cc");
-    return (static_cast<uint64_t>(hi) << 32) | lo;
-}
-
-// High 64 bits of the 128-bit product a * b, from four 32x32->64 products.
-// The columns are summed in 32 bits with explicit carries, which keeps GCC
-// from widening every partial sum to 64 bits.
-inline uint64_t umul64_hi(uint64_t a, uint64_t b)
-{
-    uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
-    uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
-    uint64_t p00 = mul_32x32(a0, b0), p01 = mul_32x32(a0, b1);
-    uint64_t p10 = mul_32x32(a1, b0), p11 = mul_32x32(a1, b1);
-    // Bits 32..63: carries out of them into bit 64 (0..2).
-    uint32_t middle;
-    uint32_t carry = __builtin_add_overflow(static_cast<uint32_t>(p00 >> 32), static_cast<uint32_t>(p01), &middle);
-    carry += __builtin_add_overflow(middle, static_cast<uint32_t>(p10), &middle);
-    // Bits 64..127: p11 plus the high halves of p01, p10 and the carries.
-    uint32_t lo = static_cast<uint32_t>(p11), hi = static_cast<uint32_t>(p11 >> 32);
-    hi += __builtin_add_overflow(lo, static_cast<uint32_t>(p01 >> 32), &lo);
-    hi += __builtin_add_overflow(lo, static_cast<uint32_t>(p10 >> 32), &lo);
-    hi += __builtin_add_overflow(lo, carry, &lo);
-    return (static_cast<uint64_t>(hi) << 32) | lo;
-}
-
 // floor(x / 10^8) for every 64-bit x, without a division call:
 // x * M >> 90 with M = ceil(2^90 / 10^8) = 0xABCC77118461CEFD. The excess
 // e = M * 10^8 - 2^90 = 875776 < 2^26, so x * M / 2^90 exceeds x / 10^8 by
 // x * e / (10^8 * 2^90) < 2^64 * 2^26 / (10^8 * 2^90) = 1 / 10^8, too little
 // to carry the quotient past the next integer.
-inline uint64_t div_1e8(uint64_t x) { return umul64_hi(x, 0xABCC77118461CEFDull) >> 26; }
+inline uint64_t div_1e8(uint64_t x) { return frame::mul_high64(x, 0xABCC77118461CEFDull) >> 26; }
 
 // Number of decimal digits of x, 0 counting as one digit: the high word of
 // x + digit_count_entries[b], b the highest set bit of x | 1 (see
@@ -141,8 +100,8 @@ inline int count_digits(uint32_t x)
     return static_cast<int>(count);
 }
 
-// A magnitude as groups of decimal digits: `top` (below 10^4 for 64-bit
-// values, below 43 for 32-bit ones), then two groups of exactly 8 digits.
+// A magnitude as groups of decimal digits: `top` (below 10^4; 0 for 32-bit
+// values, whose high8 is below 43), then two groups of exactly 8 digits.
 // magnitude = top * 10^16 + high8 * 10^8 + low8.
 struct digit_groups {
     uint32_t top, high8, low8;
@@ -199,27 +158,6 @@ inline void put_group8(char *p, uint32_t x)
     put_pair(p + 6, low - lh * 100);
 }
 
-// Copies n bytes (n <= 32) with at most two overlapping fixed-size moves per
-// width class, so that no library call and no byte loop is needed.
-inline void copy_short(char *dst, const char *src, size_t n)
-{
-    if (n >= 16) {
-        __builtin_memcpy(dst, src, 16);
-        __builtin_memcpy(dst + n - 16, src + n - 16, 16);
-    } else if (n >= 8) {
-        __builtin_memcpy(dst, src, 8);
-        __builtin_memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        __builtin_memcpy(dst, src, 4);
-        __builtin_memcpy(dst + n - 4, src + n - 4, 4);
-    } else if (n >= 2) {
-        __builtin_memcpy(dst, src, 2);
-        __builtin_memcpy(dst + n - 2, src + n - 2, 2);
-    } else if (n == 1) {
-        dst[0] = src[0];
-    }
-}
-
 // Output when the text does not fit with its NUL (1 <= size <= length): the
 // counted form gets the first size characters, the terminated form the first
 // size - 1 and a NUL.
@@ -227,9 +165,9 @@ template <class Shape>
 inline void put_truncated(char *buffer, size_t size, const char *text)
 {
     if constexpr (Shape::counted) {
-        copy_short(buffer, text, size);
+        frame::copy_short(buffer, text, size);
     } else {
-        copy_short(buffer, text, size - 1);
+        frame::copy_short(buffer, text, size - 1);
         buffer[size - 1] = '\0';
     }
 }
@@ -272,23 +210,13 @@ inline void put_text(char *p, const pair_text &t)
         put_group8(p, t.group[i]);
 }
 
-// The rare case of a text that does not fit with its NUL, out of line so
-// that the common path keeps a small frame: built in the frame, then cut.
-// It takes the value, not the analysed text, which would have to be kept in
-// memory for the call.
-template <class Shape>
-[[gnu::noinline, gnu::cold]] void put_cut_text(char *buffer, size_t size, typename Shape::value_type value)
-{
-    auto [negative, magnitude] = sign_and_magnitude(value);
-    char text[24];
-    put_text(text, analyse(negative, magnitude));
-    put_truncated<Shape>(buffer, size, text);
-}
-
 // A call whose text does not fit with its NUL (size <= length): the
 // truncated text, or nothing when the size is 0; the result is the length.
+// The text is built in the frame, then cut. Out of line and cold, so that
+// the common path of format_pairs keeps a small frame; it takes the value,
+// not the analysed text, which would have to be kept in memory for the call.
 template <class Shape>
-int format_cut(char *buffer, size_t size, typename Shape::value_type value)
+[[gnu::noinline, gnu::cold]] int format_cut(char *buffer, size_t size, typename Shape::value_type value)
 {
     auto [negative, magnitude] = sign_and_magnitude(value);
     pair_text t = analyse(negative, magnitude);
@@ -300,37 +228,22 @@ int format_cut(char *buffer, size_t size, typename Shape::value_type value)
     return t.length;
 }
 
-// The digit-pair method. When the text and its NUL fit, they go straight
-// into the buffer. Nothing is written past the NUL or at or beyond position
-// size; with size 0 the buffer is not touched. Magnitudes below 10^8, one
-// run of pairs, have their own path: kept apart from the grouped one, it
-// carries no group bookkeeping.
+// The digit-pair method of the 64-bit generic formatters, for the magnitudes
+// their assembly entry passes on (2^31 and more, so at least one group of 8
+// digits). When the text and its NUL fit, they go straight into the buffer.
+// Nothing is written past the NUL or at or beyond position size; with size 0
+// the buffer is not touched.
 template <class Shape>
 inline int format_pairs(char *buffer, size_t size, typename Shape::value_type value)
 {
     auto [negative, magnitude] = sign_and_magnitude(value);
-    if (__builtin_expect(magnitude < 100000000, 1)) {
-        uint32_t x = static_cast<uint32_t>(magnitude);
-        int digits = count_digits(x);
-        int length = negative + digits;
-        if (__builtin_expect(size > static_cast<size_t>(length), 1)) {
-            if constexpr (std::is_signed_v<typename Shape::value_type>)
-                *buffer = '-'; // overwritten by the first digit when not negative
-            put_digits(buffer + negative, x, digits);
-            buffer[length] = '\0';
-        } else if (size != 0) {
-            put_cut_text<Shape>(buffer, size, value);
-        }
-        return length;
-    }
     pair_text t = analyse(negative, magnitude);
     if (__builtin_expect(size > static_cast<size_t>(t.length), 1)) {
         put_text(buffer, t);
         buffer[t.length] = '\0';
-    } else if (size != 0) {
-        put_cut_text<Shape>(buffer, size, value);
+        return t.length;
     }
-    return t.length;
+    return format_cut<Shape>(buffer, size, value);
 }
 
 } // namespace

@@ -1,12 +1,13 @@
-// SSE4.2 variant of the eight decimal integer formatters.
-//
-// Magnitudes below 1000000 take the digit-pair method of the generic variant.
-// From 1000000 on, the magnitude is split into a top part and a block of
-// 8-digit groups (one group for 32-bit values, two for 64-bit ones), and the
-// block's 8 or 16 digits are computed at once in a 128-bit register. The
-// visible result equals the generic variant's, with one exception kept on
-// purpose: the counted 64-bit forms with 7 to 14 digits also store the block
-// bytes that follow the NUL, inside the size (see store_block).
+// SSE4.2 variant of the 64-bit decimal integer formatters, past their
+// assembly entry (format_decimal32.S), which hands the values of the 32-bit
+// type to the 32-bit formatters: the terminated forms get here with
+// magnitudes from 2^31 on, the counted ones (whose smaller magnitudes would
+// store bytes after the NUL) from 10^6 on. The magnitude is split into a top
+// part and a block of two 8-digit groups, and the block's 16 digits are
+// computed at once in a 128-bit register. The visible result equals the
+// generic variant's, with one exception kept on purpose: the counted forms
+// with 7 to 14 digits also store the block bytes that follow the NUL, inside
+// the size (see store_block).
 #include <immintrin.h>
 
 #include <cstddef>
@@ -83,35 +84,28 @@ inline void store8(char *p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m12
 // Stores the block of n significant digits (characters in `chars`, the
 // same block moved to its first digit in `text`) at out, where r > n bytes
 // remain, and the NUL after it. Every store lies below out + r.
-//   32-bit: 8 bytes, of which the NUL replaces any byte after the digits.
-//   64-bit counted: min(r, 16) bytes of `text`, so the bytes after the NUL
-//   are stored too: '0' (leftover leading zeros), and 0 at position 15 for a
+//   counted: min(r, 16) bytes of `text`, so the bytes after the NUL are
+//   stored too: '0' (leftover leading zeros), and 0 at position 15 for a
 //   7-digit magnitude (entry 24 of shift_pattern).
-//   64-bit terminated: exactly the n digits, by two overlapping stores.
+//   terminated: exactly the n digits, by two overlapping stores (n >= 10,
+//   as the magnitude is at least 2^31).
 template <class Shape>
 inline void store_block(char *out, size_t r, int n, int p, __m128i chars, __m128i text)
 {
-    if constexpr (!Shape::wide) {
-        store8(out, text);
-    } else if constexpr (Shape::counted) {
+    if constexpr (Shape::counted) {
         if (r >= 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out), text);
         } else {
-            // 8 <= n < r < 16: bytes [0, 8) and [r - 8, r) of the shifted block.
+            // 7 <= n < r < 16: bytes [0, 8) and [r - 8, r) of the shifted block.
             __m128i tail = _mm_shuffle_epi8(chars, _mm_loadu_si128(reinterpret_cast<const __m128i *>(
                                                        shift_pattern + p + r - 8)));
             store8(out, text);
             store8(out + r - 8, tail);
         }
-    } else if (n >= 8) {
+    } else {
         // The last 8 digits are the upper half of the unshifted block.
         store8(out, text);
         store8(out + n - 8, _mm_unpackhi_epi64(chars, chars));
-    } else {
-        // n == 7: digits 0..3 and digits 3..6 (block bytes 12..15).
-        int head = _mm_cvtsi128_si32(text), last = _mm_extract_epi32(chars, 3);
-        __builtin_memcpy(out, &head, 4);
-        __builtin_memcpy(out + 3, &last, 4);
     }
     out[n] = '\0';
 }
@@ -123,20 +117,12 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
     // Otherwise GCC may load it with one 8-byte vector load, which the
     // store-to-load forwarding from the caller's two 4-byte pushes cannot
     // serve (a stall of a dozen cycles).
-    if constexpr (Shape::wide)
-        __asm__("" : "+A"(value));
+    __asm__("" : "+A"(value));
     auto [negative, magnitude] = sign_and_magnitude(value);
-    if (magnitude < 1000000)
-        return format_pairs<Shape>(buffer, size, value);
 
     digit_groups g = split_groups(magnitude);
-    __m128i digits;
-    if constexpr (Shape::wide)
-        digits = block_digits(_mm_set_epi32(0, static_cast<int>(g.low8), 0, static_cast<int>(g.high8)));
-    else
-        digits = block_digits(_mm_cvtsi32_si128(static_cast<int>(g.low8)));
-    constexpr int width = Shape::wide ? 16 : 8;
-    uint32_t top = Shape::wide ? g.top : g.high8;
+    __m128i digits = block_digits(_mm_set_epi32(0, static_cast<int>(g.low8), 0, static_cast<int>(g.high8)));
+    uint32_t top = g.top;
 
     // Without a top part the block starts at its first non-zero digit p
     // (p <= 9, as the magnitude has at least 7 digits).
@@ -145,7 +131,7 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
         top_digits = count_digits(top);
     else
         p = __builtin_ctz(~_mm_movemask_epi8(_mm_cmpeq_epi8(digits, _mm_setzero_si128())));
-    int n = width - p;
+    int n = 16 - p;
     int length = negative + top_digits + n;
 
     __m128i chars = _mm_add_epi8(digits, _mm_set1_epi8('0'));

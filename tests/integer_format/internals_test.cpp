@@ -91,11 +91,11 @@ TEST(FormatArithmetic, MultiplyHighMatchesLimbProduct)
     const uint64_t edges[] = {0, 1, 0xFFFFFFFFull, 0x100000000ull, ~0ull, 0x8000000000000000ull, 0xABCC77118461CEFDull};
     for (uint64_t a : edges)
         for (uint64_t b : edges)
-            EXPECT_EQ(umul64_hi(a, b), reference_mul_hi(a, b)) << a << " * " << b;
+            EXPECT_EQ(zeb::frame::mul_high64(a, b), reference_mul_hi(a, b)) << a << " * " << b;
     std::mt19937_64 random(7);
     for (int i = 0; i < 100000; ++i) {
         uint64_t a = random(), b = random();
-        ASSERT_EQ(umul64_hi(a, b), reference_mul_hi(a, b)) << a << " * " << b;
+        ASSERT_EQ(zeb::frame::mul_high64(a, b), reference_mul_hi(a, b)) << a << " * " << b;
     }
 }
 
