@@ -4,9 +4,10 @@
 // A unit supplies the product step (Format::multiply): from the kept digits V
 // and the decimal exponent i within the table range it forms a 64-bit
 // significand P with bit 63 set, a binary exponent E with V x 10^i ~ P x 2^E,
-// and the tail bits below the N-bit head of P. Everything after that, the
-// choice of region and the one rounding operation of each region, is shared
-// here and written in terms of the format's width N and exponent range.
+// and the tail bits below the N-bit head of P, in whatever registers suit the
+// format, and builds the normal region's two operands from them. The choice
+// of region and the one rounding operation of each region are shared here
+// and written in terms of the format's width N and exponent range.
 //
 // Regions, with emin/emax the format's normal exponent range:
 //   overflow   E above the top binade, or in it beyond the largest finite
@@ -19,11 +20,18 @@
 //              fraction M with an addend that encodes below/at/above half.
 // The sign is attached to the operands of each region's final operation, so
 // that a directed rounding acts on the signed value.
+//
+// Speed: the scanner, the product and the normal region are inlined into
+// each exported function; the other regions, the words and the out-of-range
+// results are out of line. The normal region's operands reach the SSE
+// registers by movd (binary32) or are formed there (binary64), never as a
+// 64-bit pattern written to memory in two halves and read back whole, which
+// would stall store forwarding.
 #pragma once
 
 #include <bit>
 #include <cstdint>
-#include <type_traits>
+#include <emmintrin.h>
 
 #include "float_parse/front_end.h"
 
@@ -57,7 +65,9 @@ struct binary32_format {
     // number 2^46 with t in its fraction field, minus 2^46.
     static constexpr bits_type tail_bias = 0x56800000;
 
-    static binary_product<bits_type> multiply(accumulator V, std::int32_t i);
+    // The product step, defined with its unit (see round_product).
+    struct product;
+    static product multiply(accumulator V, std::int32_t i);
 };
 
 struct binary64_format {
@@ -80,7 +90,8 @@ struct binary64_format {
     // with the 11 + 41 tail bits in its fraction field, minus 2048.
     static constexpr bits_type tail_bias = 0x40A0000000000000;
 
-    static binary_product<bits_type> multiply(accumulator V, std::int32_t i);
+    struct product;
+    static product multiply(accumulator V, std::int32_t i);
 };
 
 // floor(log2(10^e)) for |e| <= 343: 608680 / 2^18 = 2.32192993... is
@@ -112,10 +123,44 @@ inline T x87_product(long double first, T second)
     return result;
 }
 
-} // namespace detail
+// The normal region's last steps on SSE registers: the exact tail
+// subtraction, the one rounding addition, and the scaling by 2^E as an
+// integer addition to the exponent field.
+template <class T>
+struct sse_lane;
 
+template <>
+struct sse_lane<float> {
+    using vec = __m128;
+    [[gnu::always_inline]] static vec from_bits(std::uint32_t bits)
+    {
+        return _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(bits)));
+    }
+    // (head + (biased_tail - bias)) x 2^E, all but the addition exact.
+    [[gnu::always_inline]] static float finish(vec head, vec biased_tail, vec bias, std::int32_t E)
+    {
+        const vec S = _mm_add_ss(opaque(head), opaque(_mm_sub_ss(biased_tail, bias)));
+        const __m128i field = _mm_cvtsi32_si128(static_cast<int>(static_cast<std::uint32_t>(E) << 23));
+        return _mm_cvtss_f32(_mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(S), field)));
+    }
+};
+
+template <>
+struct sse_lane<double> {
+    using vec = __m128d;
+    [[gnu::always_inline]] static double finish(vec head, vec biased_tail, vec bias, std::int32_t E)
+    {
+        const vec S = _mm_add_sd(opaque(head), opaque(_mm_sub_sd(biased_tail, bias)));
+        // E is zero-extended, which changes E x 2^52 only by a multiple of 2^64.
+        const __m128i field = _mm_slli_epi64(_mm_cvtsi32_si128(E), 52);
+        return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(S), field)));
+    }
+};
+
+// Every region but the normal one: overflow (E above the top binade, or in
+// it beyond the largest finite significand) and the subnormal cases.
 template <class Format>
-typename Format::value_type round_product(bool negative, binary_product<typename Format::bits_type> x)
+[[gnu::noinline]] typename Format::value_type round_edge(bool negative, binary_product<typename Format::bits_type> x)
 {
     using T = typename Format::value_type;
     using B = typename Format::bits_type;
@@ -144,30 +189,21 @@ typename Format::value_type round_product(bool negative, binary_product<typename
     const std::uint64_t P = x.P;
     const std::int32_t E = x.E;
 
-    if (E > E_top || (E == E_top && P > P_max)) {
+    if (E >= E_normal_min) {
         // Largest finite + one ulp, half or a quarter of one: the exact sum
         // decides infinity or the largest finite value in every direction.
         constexpr int ulp = emax - N + 1;
         T addend = E > E_top ? power(ulp) : P >= P_mid ? power(ulp - 1) : power(ulp - 2);
-        return detail::opaque(value((B(2 * emax) << (N - 1)) | fraction_mask)) + detail::opaque(addend);
-    }
-    if (E >= E_normal_min) {
-        // A = P without its low 64 - N bits, a value of the binade [2^63, 2^64).
-        T A = value((B(emax + 63) << (N - 1)) | (B(P >> (64 - N)) & fraction_mask));
-        T B_tail = value(Format::tail_bias | x.tail_fraction) - value(Format::tail_bias);
-        T S = detail::opaque(A) + detail::opaque(B_tail);
-        // S x 2^E: the exponent field moves by E (a carry of S to 2^64 is
-        // already in the field; at E_top it gives infinity).
-        return std::bit_cast<T>(B(std::bit_cast<B>(S) + (B(std::make_signed_t<B>(E)) << (N - 1))));
+        return opaque(value((B(2 * emax) << (N - 1)) | fraction_mask)) + opaque(addend);
     }
 
     const long double tiny = to_long_double(Format::below_range); // 2^(emin + 1)
     if (E < E_half || (E == E_half && P == std::uint64_t(1) << 63))
-        return detail::x87_product(tiny, value(B(emin + 1 + emax) << (N - 1)));
+        return x87_product(tiny, value(B(emin + 1 + emax) << (N - 1)));
     if (E == E_half) // in (2^(emin-N), 2^(emin-N+1)): taken as 1.25 x 2^(emin-N)
-        return detail::x87_product(tiny, value((B(emax - N - 1) << (N - 1)) | (B(1) << (N - 3))));
+        return x87_product(tiny, value((B(emax - N - 1) << (N - 1)) | (B(1) << (N - 3))));
     if (E == E_normal_min - 1 && P >= P_max) // at or above the midpoint below 2^emin
-        return detail::x87_product(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
+        return x87_product(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
 
     // Subnormal result M x 2^(emin - N + 1); k = 64 - N + 1 .. 63 bits of P
     // go below its last place.
@@ -182,8 +218,35 @@ typename Format::value_type round_product(bool negative, binary_product<typename
     // half an ulp and a little (above half). S - 1 is the fraction field; a
     // carry of S to 2 gives the smallest normal, exponent field 1.
     T d = R < h ? power(-N - 2) : R == h ? power(-N) : value((B(emax - N) << (N - 1)) | (B(1) << (N - 6)));
-    T S = detail::opaque(value(one | B(M))) + detail::opaque(d);
+    T S = opaque(value(one | B(M))) + opaque(d);
     return std::bit_cast<T>(B(std::bit_cast<B>(S) - one));
+}
+
+} // namespace detail
+
+// The rounding of a product x of Format::multiply, which provides:
+//   E                 the binary exponent (the value is about P x 2^E);
+//   beyond_max()      P exceeds the largest finite significand (asked only
+//                     in the top binade);
+//   normal(negative)  the normal region's result: head A (the top N bits of
+//                     P) + tail B, one addition rounded in the current
+//                     direction, scaled by 2^E, the sign on A and B;
+//   exact()           P, E and the tail fraction as integers, for the other
+//                     regions.
+template <class Format, class Product>
+[[gnu::always_inline]] inline typename Format::value_type round_product(bool negative, const Product &x)
+{
+    constexpr int emax = (1 << (Format::exponent_bits - 1)) - 1;
+    constexpr std::int32_t E_top = emax + 1 - 64;
+    constexpr std::int32_t E_normal_min = 1 - emax - 63;
+    // E_normal_min <= E <= E_top as one unsigned comparison; in the top
+    // binade, the significands up to the largest finite one.
+    if (static_cast<std::uint32_t>(x.E - E_normal_min) <= static_cast<std::uint32_t>(E_top - E_normal_min))
+        [[likely]] {
+        if (x.E != E_top || !x.beyond_max()) [[likely]]
+            return x.normal(negative);
+    }
+    return detail::round_edge<Format>(negative, x.exact());
 }
 
 // ---- entry shapes ----------------------------------------------------------
@@ -195,11 +258,10 @@ typename Format::value_type special_value(typename Format::bits_type bits)
 }
 
 template <class Format>
-typename Format::value_type parse_text(const char *text, char **end)
+[[gnu::always_inline]] inline typename Format::value_type parse_text(const char *text, char **end)
 {
     using B = typename Format::bits_type;
-    constexpr int width = 8 * sizeof(B);
-    constexpr B sign_bit = B(1) << (width - 1);
+    constexpr B sign_bit = B(1) << (8 * sizeof(B) - 1);
     constexpr B infinity = ((B(1) << Format::exponent_bits) - 1) << (Format::significand_bits - 1);
     constexpr B quiet_nan = infinity | (B(1) << (Format::significand_bits - 2));
     constexpr B fraction_mask = (B(1) << (Format::significand_bits - 1)) - 1;
@@ -219,20 +281,21 @@ typename Format::value_type parse_text(const char *text, char **end)
     }
     if (r.value == 0)
         return special_value<Format>(sign);
-    if (!in_table_range<Format>(r.exponent))
+    if (!in_table_range<Format>(r.exponent)) [[unlikely]]
         return out_of_range<Format>(r.negative, r.exponent > 0);
     return round_product<Format>(r.negative,
                                  Format::multiply(static_cast<typename Format::accumulator>(r.value), r.exponent));
 }
 
 template <class Format>
-typename Format::value_type parse_counted(const char *digits, int length, int exponent, char **end)
+[[gnu::always_inline]] inline typename Format::value_type parse_counted(const char *digits, int length, int exponent,
+                                                                       char **end)
 {
     scan_result r = scan_counted<Format>(digits, length, exponent);
     store_end(end, r.end);
     if (r.value == 0)
         return special_value<Format>(0);
-    if (!in_table_range<Format>(r.exponent))
+    if (!in_table_range<Format>(r.exponent)) [[unlikely]]
         return out_of_range<Format>(false, r.exponent > 0);
     return round_product<Format>(false, Format::multiply(static_cast<typename Format::accumulator>(r.value), r.exponent));
 }

@@ -33,6 +33,7 @@
 //   scan_counted<F>("000123", 6, -2) -> value 123, exponent -2, end = digits + 6
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -113,6 +114,195 @@ namespace detail {
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
+// 10^n for n = 0 to 9: the factor that appends a chunk of n digits.
+inline constexpr std::array<std::uint32_t, 10> pow10_u32 = [] {
+    std::array<std::uint32_t, 10> powers{};
+    std::uint32_t p = 1;
+    for (std::uint32_t &entry : powers) {
+        entry = p;
+        p *= 10; // the last step wraps, and is not used
+    }
+    return powers;
+}();
+
+// The two digit sources share this shape:
+//   take(chunk, n)  reads up to n (at most 9) digits into a fresh 32-bit
+//                   chunk (below 10^9 < 2^32), stopping before any other
+//                   character (the text source passes a first decimal point
+//                   on the way, which takes no digit); returns how many;
+//   skip()          passes every further digit (and the text's first point);
+//   p               the current position.
+
+// Digits of NUL-terminated text: one run, which the decimal point may
+// interrupt once. Every character is read once, and none after the NUL (the
+// NUL is neither a digit nor a point).
+struct text_digits {
+    const char *p;
+    const char *point; // the decimal point passed so far, or null
+
+    // n is a constant at every use, so both loops become straight code with
+    // one exit per position (the second also one for the count).
+    [[gnu::always_inline]] int take(std::uint32_t &chunk, int n)
+    {
+        std::uint32_t acc = 0;
+        int i = 0;
+#pragma GCC unroll 9
+        for (; i < n; ++i) {
+            const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+            if (d > 9)
+                break;
+            acc = acc * 10 + d;
+        }
+        // One merge after the exits, instead of constants threaded from each
+        // exit into copies of what follows (which spills them all).
+        asm("" : "+r"(i));
+        if (i < n && p[i] == '.' && !point) {
+            point = p + i;
+            const char *after = point + 1;
+            const int room = n - i;
+            int j = 0;
+#pragma GCC unroll 9
+            for (; j < 9; ++j) {
+                if (j == room)
+                    break;
+                const unsigned d = static_cast<unsigned char>(after[j]) - '0';
+                if (d > 9)
+                    break;
+                acc = acc * 10 + d;
+            }
+            p = after + j;
+            chunk = acc;
+            return i + j;
+        }
+        p += i;
+        chunk = acc;
+        return i;
+    }
+
+    [[gnu::always_inline]] void skip()
+    {
+        for (;;) {
+            while (is_digit(*p))
+                ++p;
+            if (*p != '.' || point)
+                return;
+            point = p++;
+        }
+    }
+};
+
+// Digits of a counted run: `left` more characters from p may be read, so
+// when eight are left they are examined as two 32-bit words at once.
+struct counted_digits {
+    const char *p;
+    int left;
+
+    // All eight bytes are digits: for a byte below '0', b - 0x30 sets the
+    // byte's top bit (and only such a byte can borrow from the next one); for
+    // a byte from ':' to 0xB9, b + 0x46 sets it; from 0xBA up, b - 0x30 does.
+    static bool eight_digits(std::uint32_t lo, std::uint32_t hi)
+    {
+        return (((lo - 0x30303030) | (lo + 0x46464646) | (hi - 0x30303030) | (hi + 0x46464646)) & 0x80808080) == 0;
+    }
+
+    // The value of the four digits of w, the first in its low byte. After the
+    // first step byte 0 holds 10 d0 + d1 and byte 2 holds 10 d2 + d3 (every
+    // byte stays below 100, so nothing carries); the product with
+    // 1 + 100 x 2^16 puts 100 (10 d0 + d1) + 10 d2 + d3 < 2^16 in bits 16-31.
+    static std::uint32_t four_digits(std::uint32_t w)
+    {
+        w -= 0x30303030;
+        w = w * 10 + (w >> 8);
+        return ((w & 0x00FF00FF) * (1 + (100u << 16))) >> 16;
+    }
+
+    [[gnu::always_inline]] bool eight_digits_here(std::uint32_t &lo, std::uint32_t &hi) const
+    {
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + 4, 4);
+        return eight_digits(lo, hi);
+    }
+
+    [[gnu::always_inline]] int take(std::uint32_t &chunk, int n)
+    {
+        std::uint32_t acc = 0;
+        int k = 0;
+        std::uint32_t lo, hi;
+        if (n >= 8 && left >= 8 && eight_digits_here(lo, hi)) {
+            acc = four_digits(lo) * 10000 + four_digits(hi);
+            p += 8;
+            left -= 8;
+            k = 8;
+        }
+        for (; k < n && left > 0; ++k) {
+            const unsigned d = static_cast<unsigned char>(*p) - '0';
+            if (d > 9)
+                break;
+            acc = acc * 10 + d;
+            ++p;
+            --left;
+        }
+        chunk = acc;
+        return k;
+    }
+
+    [[gnu::always_inline]] void skip()
+    {
+        std::uint32_t lo, hi;
+        while (left >= 8 && eight_digits_here(lo, hi)) {
+            p += 8;
+            left -= 8;
+        }
+        while (left > 0 && is_digit(*p)) {
+            ++p;
+            --left;
+        }
+    }
+};
+
+// The next K (9 or 19) digits of a source as an integer; count receives how
+// many were read. The digits go into 32-bit chunks of at most nine, so that
+// the per-digit work stays in 32-bit registers: 19 = 9 + 9 + 1, joined by
+// one 32 x 32 -> 64-bit product and, for the 19th digit, one 64-bit
+// multiplication by 10 (19 digits stay below 2^64).
+template <int K, class Source>
+[[gnu::always_inline]] inline auto accumulate(Source &source, int &count)
+{
+    static_assert(K == 9 || K == 19);
+    std::uint32_t first;
+    const int n = source.take(first, 9);
+    count = n;
+    if constexpr (K == 9) {
+        return first;
+    } else {
+        std::uint64_t v = first;
+        if (n == 9) {
+            std::uint32_t second;
+            const int m = source.take(second, 9);
+            v = std::uint64_t(first) * pow10_u32[m] + second;
+            count += m;
+            std::uint32_t last;
+            if (m == 9 && source.take(last, 1) != 0) {
+                v = v * 10 + last;
+                ++count;
+            }
+        }
+        return v;
+    }
+}
+
+// One optional sign at p, passed; true for '-'.
+[[gnu::always_inline]] inline bool take_sign(const char *&p)
+{
+    if (*p == '-') {
+        ++p;
+        return true;
+    }
+    if (*p == '+')
+        ++p;
+    return false;
+}
+
 // "nan" has been matched at p; looks for an optional "(payload)".
 inline void scan_nan(const char *p, scan_result &r)
 {
@@ -139,6 +329,24 @@ inline void scan_nan(const char *p, scan_result &r)
     r.end = q + 1;
 }
 
+// Text at p (after white space and sign) that starts neither with a digit
+// nor with a point followed by one: infinity, NaN, or no number at all.
+[[gnu::noinline, gnu::cold]] inline scan_result scan_word(const char *text, const char *p, bool negative,
+                                                          bool want_end)
+{
+    scan_result r{};
+    r.kind = scan_result::no_number;
+    r.end = text;
+    if (strncasecmp(p, "inf", 3) == 0) {
+        r.kind = scan_result::infinity;
+        r.negative = negative;
+        r.end = (want_end && strncasecmp(p + 3, "inity", 5) == 0) ? p + 8 : p + 3;
+    } else if (strncasecmp(p, "nan", 3) == 0) {
+        scan_nan(p, r);
+    }
+    return r;
+}
+
 } // namespace detail
 
 // ---- terminated form -----------------------------------------------------
@@ -147,117 +355,102 @@ inline void scan_nan(const char *p, scan_result &r)
 // part; or the words "inf", "infinity", "nan", "nan(...)" in any case.
 // want_end: the caller stores an end pointer; only then is "inity" compared
 // after "inf" (its result does not depend on it otherwise).
+//
+// Digits: leading zeros (before or after the point) take no slot; the first
+// kept_digits from the first non-zero one on are kept, the next 19 go to the
+// low accumulator (extended), the rest are truncated. The adjustment follows
+// from positions alone: a kept digit (or leading zero) after the point
+// lowers it by one, a digit past the kept ones before the point raises it by
+// one, both saturating at the int32 limits.
 template <class Format>
-scan_result scan_text(const char *text, bool want_end)
+[[gnu::always_inline]] inline scan_result scan_text(const char *text, bool want_end)
 {
     using acc_t = typename Format::accumulator;
+    constexpr int K = Format::kept_digits;
     constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 
-    scan_result r{};
-    r.kind = scan_result::no_number;
-    r.end = text;
-
     const char *p = text;
-    while (isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    if (*p == '-') {
-        r.negative = true;
-        ++p;
-    } else if (*p == '+') {
-        ++p;
-    }
-
-    bool seen_point = false;
+    bool negative = false;
+    detail::text_digits digits{p, nullptr};
     if (!detail::is_digit(*p)) {
-        if (strncasecmp(p, "inf", 3) == 0) {
-            r.kind = scan_result::infinity;
-            r.end = (want_end && strncasecmp(p + 3, "inity", 5) == 0) ? p + 8 : p + 3;
-            return r;
+        // A digit, a sign or a point is white space in no locale, so the
+        // class table is consulted only when the text starts otherwise.
+        if (*p != '-' && *p != '+' && *p != '.') {
+            while (isspace(static_cast<unsigned char>(*p)))
+                ++p;
         }
-        if (strncasecmp(p, "nan", 3) == 0) {
-            detail::scan_nan(p, r);
-            return r;
+        negative = detail::take_sign(p);
+        if (!detail::is_digit(*p)) {
+            if (*p != '.' || !detail::is_digit(p[1]))
+                return detail::scan_word(text, p, negative, want_end);
+            digits.point = p++;
         }
-        if (*p != '.' || !detail::is_digit(p[1])) {
-            r.negative = false;
-            return r;
-        }
-        seen_point = true;
-        ++p;
+    }
+    digits.p = p;
+
+    while (*digits.p == '0')
+        ++digits.p;
+    if (*digits.p == '.' && !digits.point) {
+        digits.point = digits.p++;
+        while (*digits.p == '0')
+            ++digits.p;
+    }
+    int kept;
+    const acc_t value = static_cast<acc_t>(detail::accumulate<K>(digits, kept));
+    const char *const kept_end = digits.p;
+    std::uint64_t low_value = 0;
+    int low_digits = 0;
+    if (kept == K) {
+        if constexpr (Format::low_accumulator)
+            low_value = detail::accumulate<19>(digits, low_digits);
+        digits.skip();
     }
 
-    // Digits. `slots` kept digits remain free; a digit takes a slot once the
-    // value is non-zero, so leading zeros (before or after the point) take
-    // none. Kept digits after the point lower the adjustment; digits past
-    // the kept ones raise it before the point and are ignored after it.
-    acc_t value = 0;
-    int slots = Format::kept_digits;
-    std::uint64_t low_value = 0;
-    int low_slots = Format::low_accumulator ? 19 : 0;
-    std::int32_t adjustment = 0;
-    for (;; ++p) {
-        unsigned d = static_cast<unsigned char>(*p) - '0';
-        if (d > 9) {
-            if (*p == '.' && !seen_point) {
-                seen_point = true;
-                continue;
-            }
-            break;
-        }
-        if (slots > 0) {
-            value = value * 10 + d;
-            if (value != 0)
-                --slots;
-            if (seen_point && adjustment != int_min)
-                --adjustment;
-        } else {
-            if constexpr (Format::low_accumulator) {
-                if (low_slots > 0) {
-                    low_value = low_value * 10 + d;
-                    --low_slots;
-                }
-            }
-            if (!seen_point && adjustment != int_max)
-                ++adjustment;
-        }
+    // Addresses as unsigned numbers: their differences are exact even for a
+    // text longer than 2^31 characters.
+    const auto at = [](const char *q) { return reinterpret_cast<std::uintptr_t>(q); };
+    std::int32_t adjustment;
+    if (digits.point && digits.point < kept_end) {
+        const std::uintptr_t places = at(kept_end) - at(digits.point) - 1;
+        adjustment = places >= std::uintptr_t(int_max) + 1 ? int_min : -static_cast<std::int32_t>(places);
+    } else {
+        const std::uintptr_t raised = at(digits.point ? digits.point : digits.p) - at(kept_end);
+        adjustment = raised > std::uintptr_t(int_max) ? int_max : static_cast<std::int32_t>(raised);
     }
 
     // Exponent part. Leading zeros are consumed without using any of the
     // seven digits; from the first non-zero digit on, seven are accumulated
     // (so the magnitude stays below 10^7 and cannot overflow) and any
     // further digit saturates the exponent.
+    const char *q = digits.p;
     bool exp_negative = false;
+    bool saturated = false;
     std::int32_t magnitude = 0;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '-') {
-            exp_negative = true;
-            ++p;
-        } else if (*p == '+') {
-            ++p;
-        }
-        int digits_left = 7;
-        for (; detail::is_digit(*p); ++p) {
-            int d = *p - '0';
-            if (magnitude == 0 && d == 0)
-                continue;
-            if (digits_left > 0) {
-                magnitude = magnitude * 10 + d;
-                --digits_left;
-            } else {
-                magnitude = saturated_exponent;
-                r.saturated = true;
-            }
+    if ((*q | 0x20) == 'e') {
+        ++q;
+        exp_negative = detail::take_sign(q);
+        while (*q == '0')
+            ++q;
+        for (int left = 7; left != 0 && detail::is_digit(*q); --left, ++q)
+            magnitude = magnitude * 10 + (*q - '0');
+        if (detail::is_digit(*q)) {
+            saturated = true;
+            do
+                ++q;
+            while (detail::is_digit(*q));
         }
     }
 
+    scan_result r{};
     r.kind = scan_result::number;
-    r.end = p;
+    r.negative = negative;
+    r.end = q;
     r.value = value;
     r.low_value = low_value;
-    r.low_digits = Format::low_accumulator ? 19 - low_slots : 0;
-    if (r.saturated)
+    r.low_digits = low_digits;
+    r.saturated = saturated;
+    if (saturated)
         r.exponent = exp_negative ? -saturated_exponent : saturated_exponent;
     else
         r.exponent = exp_negative ? saturating_sub(adjustment, magnitude) : saturating_add(adjustment, magnitude);
@@ -271,45 +464,36 @@ scan_result scan_text(const char *text, bool want_end)
 // to the low accumulator (extended), and every digit after the kept ones
 // raises the exponent by one (saturating). end is after the last digit read.
 template <class Format>
-scan_result scan_counted(const char *digits, int length, int exponent)
+[[gnu::always_inline]] inline scan_result scan_counted(const char *digits, int length, int exponent)
 {
     using acc_t = typename Format::accumulator;
+    constexpr int K = Format::kept_digits;
 
-    scan_result r{};
-    r.kind = scan_result::number;
-    const char *p = digits;
-    int left = length > 0 ? length : 0;
-    while (left > 0 && *p == '0') {
-        ++p;
-        --left;
+    detail::counted_digits run{digits, length > 0 ? length : 0};
+    while (run.left > 0 && *run.p == '0') {
+        ++run.p;
+        --run.left;
     }
-
-    acc_t value = 0;
-    int kept = 0;
+    int kept;
+    const acc_t value = static_cast<acc_t>(detail::accumulate<K>(run, kept));
     std::uint64_t low_value = 0;
     int low_digits = 0;
     std::int32_t dropped = 0; // at most length, so no overflow
-    for (; left > 0 && detail::is_digit(*p); ++p, --left) {
-        unsigned d = static_cast<unsigned char>(*p) - '0';
-        if (kept < Format::kept_digits) {
-            value = value * 10 + d;
-            ++kept;
-            continue;
-        }
-        if constexpr (Format::low_accumulator) {
-            if (low_digits < 19) {
-                low_value = low_value * 10 + d;
-                ++low_digits;
-            }
-        }
-        ++dropped;
+    if (kept == K) {
+        const char *const kept_end = run.p;
+        if constexpr (Format::low_accumulator)
+            low_value = detail::accumulate<19>(run, low_digits);
+        run.skip();
+        dropped = static_cast<std::int32_t>(run.p - kept_end);
     }
 
+    scan_result r{};
+    r.kind = scan_result::number;
     r.value = value;
     r.low_value = low_value;
     r.low_digits = low_digits;
     r.exponent = saturating_add(exponent, dropped);
-    r.end = p;
+    r.end = run.p;
     return r;
 }
 
@@ -344,7 +528,7 @@ constexpr bool in_table_range(std::int32_t exponent)
 // (or the largest finite value when rounding toward zero) with overflow and
 // inexact. Sets errno to ERANGE. `above` follows the total exponent.
 template <class Format>
-typename Format::value_type out_of_range(bool negative, bool above)
+[[gnu::noinline, gnu::cold]] typename Format::value_type out_of_range(bool negative, bool above)
 {
     volatile long double first = to_long_double(above ? Format::above_range : Format::below_range);
     volatile long double second = negative ? -first : first;
@@ -355,7 +539,7 @@ typename Format::value_type out_of_range(bool negative, bool above)
     return result;
 }
 
-inline void store_end(char **end, const char *position)
+[[gnu::always_inline]] inline void store_end(char **end, const char *position)
 {
     if (end)
         *end = const_cast<char *>(position);

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "float_parse/binary_core.h"
 #include "support/rounding.h"
@@ -87,6 +88,132 @@ TEST(FloatParseFrontEnd, SecondAccumulator)
     EXPECT_EQ(c.low_digits, 19);
     EXPECT_EQ(c.exponent, 22 - 5);
     EXPECT_EQ(c.end, run + 43);
+}
+
+// The per-character rules of the digit scan, as a reference for the chunked
+// scanner: leading zeros (before or after the point) take no slot, a kept
+// digit after the point lowers the adjustment, a digit past the kept ones
+// raises it before the point (and goes to the low accumulator first when
+// there is one).
+struct reference_scan {
+    std::uint64_t value = 0, low_value = 0;
+    int low_digits = 0;
+    std::int32_t adjustment = 0;
+    size_t end = 0;
+};
+
+reference_scan scan_by_character(const std::string &text, int kept, bool low_accumulator)
+{
+    reference_scan r;
+    bool seen_point = false;
+    int slots = kept, low_slots = low_accumulator ? 19 : 0;
+    size_t p = 0;
+    for (;; ++p) {
+        const char c = p < text.size() ? text[p] : '\0';
+        if (c == '.' && !seen_point) {
+            seen_point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        const unsigned d = c - '0';
+        if (slots > 0) {
+            r.value = r.value * 10 + d;
+            if (r.value != 0)
+                --slots;
+            if (seen_point)
+                --r.adjustment;
+        } else {
+            if (low_slots > 0) {
+                r.low_value = r.low_value * 10 + d;
+                --low_slots;
+            }
+            if (!seen_point)
+                ++r.adjustment;
+        }
+    }
+    r.low_digits = low_accumulator ? 19 - low_slots : 0;
+    r.end = p;
+    return r;
+}
+
+template <class Format>
+void check_point_positions(const std::string &digits)
+{
+    for (size_t point = 0; point <= digits.size() + 1; ++point) {
+        std::string text = digits;
+        if (point <= digits.size())
+            text.insert(point, ".");
+        text += "x";
+        if (text[0] == '.' && (text.size() < 2 || text[1] < '0' || text[1] > '9'))
+            continue; // no number
+        const reference_scan want = scan_by_character(text, Format::kept_digits, Format::low_accumulator);
+        const scan_result got = scan_text<Format>(text.c_str(), true);
+        ASSERT_EQ(got.kind, scan_result::number) << text;
+        EXPECT_EQ(got.value, want.value) << text;
+        EXPECT_EQ(got.low_value, want.low_value) << text;
+        EXPECT_EQ(got.low_digits, want.low_digits) << text;
+        EXPECT_EQ(got.exponent, want.adjustment) << text;
+        EXPECT_EQ(static_cast<size_t>(got.end - text.c_str()), want.end) << text;
+    }
+}
+
+TEST(FloatParseFrontEnd, ChunksAcrossThePoint)
+{
+    // Every run length up to 45 digits with the point at every position (and
+    // none): the kept digits fill 9-digit chunks that the point may split.
+    const std::string shapes[] = {"123456789", "900000001", "000012345", "000000000"};
+    for (const std::string &shape : shapes) {
+        for (size_t length = 1; length <= 45; ++length) {
+            std::string digits;
+            for (size_t k = 0; k < length; ++k)
+                digits += shape[k % shape.size()];
+            check_point_positions<binary32_format>(digits);
+            check_point_positions<binary64_format>(digits);
+            check_point_positions<two_accumulators>(digits);
+        }
+    }
+}
+
+TEST(FloatParseFrontEnd, CountedStopsAtEveryByte)
+{
+    // Eight characters are examined at once where eight may be read: every
+    // byte value that is no digit, at every position of a 24-character run,
+    // ends the digits exactly there; and a shorter length ends them at the
+    // length whatever follows.
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte >= '0' && byte <= '9')
+            continue;
+        for (int at = 0; at < 24; ++at) {
+            char run[24];
+            for (int k = 0; k < 24; ++k)
+                run[k] = static_cast<char>('1' + (k * 7) % 9);
+            run[at] = static_cast<char>(byte);
+            const scan_result d = scan_counted<binary64_format>(run, 24, 0);
+            const scan_result f = scan_counted<binary32_format>(run, 24, 0);
+            const scan_result x = scan_counted<two_accumulators>(run, 24, 0);
+            std::uint64_t want = 0;
+            for (int k = 0; k < at && k < 19; ++k)
+                want = want * 10 + (run[k] - '0');
+            EXPECT_EQ(d.end, run + at) << byte << " at " << at;
+            EXPECT_EQ(d.value, want) << byte << " at " << at;
+            EXPECT_EQ(d.exponent, at > 19 ? at - 19 : 0) << byte << " at " << at;
+            EXPECT_EQ(f.end, run + at);
+            EXPECT_EQ(f.exponent, at > 9 ? at - 9 : 0);
+            EXPECT_EQ(x.end, run + at);
+            EXPECT_EQ(x.low_digits, at > 19 ? at - 19 : 0);
+        }
+    }
+    const char digits[] = "98765432109876543210987654321";
+    for (int length = 0; length <= 29; ++length) {
+        const scan_result d = scan_counted<binary64_format>(digits, length, 0);
+        EXPECT_EQ(d.end, digits + length) << length;
+        EXPECT_EQ(d.exponent, length > 19 ? length - 19 : 0) << length;
+        std::uint64_t want = 0;
+        for (int k = 0; k < length && k < 19; ++k)
+            want = want * 10 + (digits[k] - '0');
+        EXPECT_EQ(d.value, want) << length;
+    }
 }
 
 TEST(FloatParseFrontEnd, Words)
