@@ -26,7 +26,25 @@ static std::vector<command> &registry()
     return all;
 }
 
-void add(const command &c) { registry().push_back(c); }
+// Help lists the subcommands in this order, whatever order the units that
+// register them are initialised in.
+static int rank(const command &c)
+{
+    static const char *const order[] = {"parse", "format", "check", "cpu"};
+    for (int i = 0; i < 4; ++i)
+        if (std::strcmp(c.verb, order[i]) == 0)
+            return i;
+    return 4;
+}
+
+void add(const command &c)
+{
+    auto &all = registry();
+    auto at = all.begin();
+    while (at != all.end() && rank(*at) <= rank(c))
+        ++at;
+    all.insert(at, c);
+}
 const std::vector<command> &commands() { return registry(); }
 
 const command *find_command(const std::string &verb)
