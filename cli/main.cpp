@@ -144,7 +144,7 @@ size_t count_argument(const std::string &text, const char *what)
     errno = 0;
     unsigned long long v = std::strtoull(text.c_str(), &end, 0);
     if (text.empty() || !(text[0] >= '0' && text[0] <= '9') || *end != '\0')
-        throw bad_argument(format_string("%s: \"%s\" is not a count (a non-negative integer, decimal or 0x...)",
+        throw bad_argument(format_string("%s: \"%s\" is not a non-negative integer (decimal or 0x...)",
                                          what, escape(text).c_str()));
     if (errno == ERANGE || v > SIZE_MAX)
         throw bad_argument(format_string("%s: \"%s\" is out of range (0 to %zu)", what, escape(text).c_str(),
