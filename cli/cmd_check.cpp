@@ -685,7 +685,7 @@ void check_float_parsers(const Row &t, random_bits &g, size_t n, tally &r, std::
                 continue;
             }
             if (got != want && exponent_digits(x.text, got_end) > 7) {
-                r.note("exponents of more than 7 digits saturated");
+                r.note("exponents of more than 7 significant digits saturated");
                 continue;
             }
             judge(0, got, want, significant_digits(x.text), what);
@@ -775,8 +775,8 @@ std::string check_help()
            "the float parsers only for exponents far out of range; '0' bytes after the\n"
            "NUL from the SSE4.2 counted 64-bit formatters; no 0x prefix and no\n"
            "hexadecimal floating text; -nan read as a positive NaN; a dangling 1e or\n"
-           "1e+ consumed; exponents of more than 7 digits saturated. Any other\n"
-           "difference is printed and makes the exit status 1.\n"
+           "1e+ consumed; exponents of more than 7 significant digits saturated.\n"
+           "Any other difference is printed and makes the exit status 1.\n"
            "\n"
            "Examples:\n"
            "  zebconv check\n"

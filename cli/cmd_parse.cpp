@@ -268,11 +268,11 @@ std::string parse_help()
            "  --count N       the counted form (__ZEB_str_to_ll, ...) with count N; the\n"
            "                  text is followed by 64 NUL bytes, and N may not go beyond\n"
            "  --counted       the counted form with the text's length as the count\n"
-           "  --variant V     dispatch (default), generic (.A) or sse4 (_sse4); for " +
+           "  --variant V     dispatch (default), generic (.A) or sse4 (_sse4), for\n"
+           "                  " +
            integer_type_names(true) +
-           "\n"
-           "                  only: the octal and hexadecimal parsers have one\n"
-           "                  implementation\n"
+           " only (the octal and hexadecimal\n"
+           "                  parsers have one implementation)\n"
            "  Report: function, text, value, end offset, errno (ERANGE or unchanged),\n"
            "  variant.\n"
            "\n"
@@ -290,7 +290,7 @@ std::string parse_help()
            "--stdin: parse every line of standard input (without its newline) instead\n"
            "of TEXT and print one line per input line:\n"
            "  integers:        VALUE END ERRNO         e.g. \"-42 3 -\"\n"
-           "  floating point:  VALUE END ERRNO FLAGS   e.g. \"1.5 3 - -\"\n"
+           "  floating point:  VALUE END ERRNO FLAGS   e.g. \"2 1 - -\"\n"
            "VALUE is decimal (floating point with enough digits to read back exactly:\n"
            "9, 17 or 21), END the end offset, ERRNO \"ERANGE\" or \"-\", FLAGS the raised\n"
            "flags joined by \",\" or \"-\". With --counted an integer line is parsed by\n"
