@@ -8,7 +8,10 @@ substrings; the case fails on the first one missing). Run as
 and every failing case is reported, not just the first. With
     cases.py ZEBCONV --faults LIBRARY
 it runs `zebconv check` with LIBRARY preloaded, whose wrong entry points
-the check must each report.
+the check must each report, and with
+    cases.py ZEBCONV --generic LIBRARY
+the GENERIC cases with LIBRARY preloaded, which makes the processor look as
+if it had no SSE4.2.
 """
 import os
 import subprocess
@@ -142,9 +145,7 @@ CASES = [
 
 
 def finds_faults(exe, library):
-    env = dict(os.environ, LD_PRELOAD=library,
-               ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
-    p = subprocess.run([exe, "check", "--count", "100"], capture_output=True, env=env)
+    p = subprocess.run([exe, "check", "--count", "100"], capture_output=True, env=preloaded(library))
     out = p.stdout.decode(errors="replace")
     missing = [w for w in WRONG if f"DIFFERENCE: {w}" not in out]
     print(out)
@@ -153,18 +154,30 @@ def finds_faults(exe, library):
         return 1
     return 0
 
+# With a feature word without the SSE4.2 bits.
+GENERIC = [
+    case(["cpu"], out=["feature word: 0x0000000000000001\n", "dispatch: generic\n"]),
+    case(["parse", "int64", "99999999999999999999"], out=["errno: unchanged\n", "variant: generic (through"]),
+    case(["parse", "int64", "1", "--variant", "sse4"], 1, err=["cannot run the SSE4.2 variant"]),
+    case(["format", "uint64", "1", "--variant", "sse4"], 1, err=["cannot run the SSE4.2 variant"]),
+    case(["format", "uint64", "--counted", "1000000", "16"], out=['bytes: "1000000\\x00" (8 written, size 16)\n']),
+    case(["check", "--count", "100"], out=["dispatch: generic\n", "integer parsers       32 functions",
+                                           "integer formatters    16 functions", "passed: no undocumented difference"]),
+]
 
-def main():
-    exe = sys.argv[1]
-    if len(sys.argv) > 3 and sys.argv[2] == "--faults":
-        return finds_faults(exe, sys.argv[3])
-    only = sys.argv[2] if len(sys.argv) > 2 else ""
+
+def preloaded(library):
+    return dict(os.environ, LD_PRELOAD=library,
+                ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", ""))
+
+
+def run_cases(exe, cases, only="", env=None):
     failed = 0
-    for c in CASES:
+    for c in cases:
         name = " ".join(c["args"])
         if only not in name:
             continue
-        p = subprocess.run([exe] + c["args"], input=(c["stdin"] or "").encode(), capture_output=True)
+        p = subprocess.run([exe] + c["args"], input=(c["stdin"] or "").encode(), capture_output=True, env=env)
         out, err = p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
         problems = []
         if p.returncode != c["status"]:
@@ -178,8 +191,17 @@ def main():
                 print(f"     {m}")
             print("     stdout: " + out.replace("\n", "\n             "))
             print("     stderr: " + err.replace("\n", "\n             "))
-    print(f"{len(CASES)} cases, {failed} failed")
+    print(f"{len(cases)} cases, {failed} failed")
     return 1 if failed else 0
+
+
+def main():
+    exe = sys.argv[1]
+    if len(sys.argv) > 3 and sys.argv[2] == "--faults":
+        return finds_faults(exe, sys.argv[3])
+    if len(sys.argv) > 3 and sys.argv[2] == "--generic":
+        return run_cases(exe, GENERIC, env=preloaded(sys.argv[3]))
+    return run_cases(exe, CASES, sys.argv[2] if len(sys.argv) > 2 else "")
 
 
 if __name__ == "__main__":
