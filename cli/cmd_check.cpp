@@ -524,15 +524,15 @@ std::vector<float_text> float_texts(random_bits &g, size_t n, int round_trip_dig
             T a = random_finite<T>(g);
             long double mid = (static_cast<long double>(a) + std::nextafter(a, std::numeric_limits<T>::infinity())) / 2;
             s = format_string("%.*Le", static_cast<int>(pick(g, 20, 40)), mid);
-        } else if (kind < 8) { // digits with a point and an exponent
+        } else if (kind < 7) { // digits with a point and an exponent
             s = random_digits(g, 10, pick(g, 1, 45));
             s = insert_at(g, s, ".");
             int range = std::numeric_limits<T>::max_exponent10 + 25;
             s += format_string("e%lld", pick(g, -range, range));
-        } else if (kind < 9) { // short decimals
+        } else if (kind < 8) { // short decimals
             s = format_string("%lld.%0*lld", pick(g, 0, 999), static_cast<int>(pick(g, 1, 4)), pick(g, 0, 999));
         }
-        if (kind == 9) { // the counted form
+        if (kind >= 8) { // the counted form
             std::string digits = std::string(static_cast<size_t>(pick(g, 0, 3)), '0') + random_digits(g, 10, pick(g, 0, 42));
             if (chance(g, 10))
                 digits = insert_at(g, digits, "x");

@@ -28,8 +28,8 @@ const std::string *single_text(const arguments &a, const char *what)
 {
     if (a.has("--stdin")) {
         if (!a.positional.empty())
-            throw bad_argument("unexpected argument \"" + escape(a.positional[0]) + "\": with --stdin the " + what +
-                               " come from standard input");
+            throw bad_argument("unexpected argument \"" + escape(a.positional[0]) +
+                               "\": with --stdin every line of standard input is a " + what);
         return nullptr;
     }
     if (a.positional.empty())
@@ -182,7 +182,7 @@ int parse_float(const Row &t, const arguments &a)
     };
 
     if (a.has("--stdin")) {
-        single_text(a, "texts");
+        single_text(a, "text");
         if (counted_options)
             throw bad_argument("--digits, --length and --exponent: with --stdin use --counted (each line is "
                                "DIGITS EXPONENT)");
