@@ -203,16 +203,11 @@ int format_float(const Row &t, const arguments &a)
 
 int format(const std::vector<std::string> &args)
 {
-    if (args.empty())
-        throw bad_argument("a type is needed (" + integer_type_names(true) + " " + float_type_names() + ")");
-    arguments a(std::vector<std::string>(args.begin() + 1, args.end()), format_options);
-    const std::string &type = args[0];
-    int status = with_type(
-        type, [&](const auto &t) { return format_integer(t, a); }, [&](const auto &t) { return format_float(t, a); });
-    if (status < 0)
-        throw bad_argument("format: \"" + escape(type) + "\" is not a type (" + integer_type_names(true) + " " +
-                           float_type_names() + ")");
-    return status;
+    // The type is read first, so that its options are checked after it.
+    auto options = [&] { return arguments(std::vector<std::string>(args.begin() + 1, args.end()), format_options); };
+    return with_type(
+        args, "format", true, [&](const auto &t) { return format_integer(t, options()); },
+        [&](const auto &t) { return format_float(t, options()); });
 }
 
 std::string format_help()

@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "cli.h"
 #include "zebconv.h"
@@ -133,11 +134,23 @@ void for_each_float(Visit &&visit)
 // the dispatchers would not send there.
 variant variant_argument(const arguments &a, const char *type, bool dispatched);
 
-// Runs on_integer(row) or on_float(row) for the row named `type` and
-// returns its status; -1 when no row has that name.
+// The type names of a family, space-separated, for help and error messages.
+std::string integer_type_names(bool decimal_only = false);
+std::string float_type_names();
+
+// The TYPE after a verb ("parse int64 ..."): args[0], or bad_argument when
+// it is missing or is an option (the type comes first). `integer_types`:
+// the names of the integer types the verb takes.
+const std::string &type_argument(const std::vector<std::string> &args, const std::string &integer_types);
+
+// Runs on_integer(row) or on_float(row) for the row named by args[0] and
+// returns its status; bad_argument when no row has that name.
 template <class OnInteger, class OnFloat>
-int with_type(const std::string &type, OnInteger &&on_integer, OnFloat &&on_float)
+int with_type(const std::vector<std::string> &args, const char *verb, bool decimal_only, OnInteger &&on_integer,
+              OnFloat &&on_float)
 {
+    std::string integers = integer_type_names(decimal_only);
+    const std::string &type = type_argument(args, integers);
     int status = -1;
     for_each_integer([&](const auto &t) {
         if (type == t.name)
@@ -147,12 +160,11 @@ int with_type(const std::string &type, OnInteger &&on_integer, OnFloat &&on_floa
         if (type == t.name)
             status = on_float(t);
     });
+    if (status < 0)
+        throw bad_argument(std::string(verb) + ": \"" + escape(type) + "\" is not a type (" + integers + " " +
+                           float_type_names() + ")");
     return status;
 }
-
-// The type names of a family, space-separated, for help and error messages.
-std::string integer_type_names(bool decimal_only = false);
-std::string float_type_names();
 
 // ---- The C library's counterparts ---------------------------------------------
 

@@ -193,6 +193,14 @@ std::string integer_type_names(bool decimal_only)
     return names;
 }
 
+const std::string &type_argument(const std::vector<std::string> &args, const std::string &integer_types)
+{
+    if (args.empty() || (args[0].size() > 1 && args[0][0] == '-'))
+        throw bad_argument("a type is needed " + std::string(args.empty() ? "" : "before the options ") + "(" +
+                           integer_types + " " + float_type_names() + ")");
+    return args[0];
+}
+
 std::string float_type_names()
 {
     std::string names;
