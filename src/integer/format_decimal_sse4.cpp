@@ -17,7 +17,7 @@
 
 #include "integer/format_common.h"
 
-using namespace zeb::intfmt;
+using namespace zeb::ifmt;
 
 namespace {
 
@@ -157,4 +157,6 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
 
 } // namespace
 
-ZEB_DECIMAL_FORMATTERS_64(ZEB_DEFINE_DECIMAL_FORMATTER_WIDE, sse4, format_blocks)
+#define ZEB_SSE4_WIDE(symbol, base, type, form, is_signed, base32)                                    \
+    ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form, sse4, format_blocks)
+ZEB_INTEGER_FORMATTERS_64(ZEB_SSE4_WIDE)

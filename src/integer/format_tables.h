@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace zeb::intfmt {
+namespace zeb::ifmt {
 
 template <unsigned N>
 struct digit_table {
@@ -86,4 +86,4 @@ static constexpr const uint32_t (&powers_of_ten_32)[10] = powers_of_ten_32_table
 static constexpr const char (&decimal_pairs)[100][2] = decimal_pairs_table.entries;
 static constexpr const uint32_t (&digit_count_entries)[32][2] = digit_count_table_value.entries;
 
-} // namespace zeb::intfmt
+} // namespace zeb::ifmt

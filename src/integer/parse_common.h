@@ -20,9 +20,11 @@
 #include <limits>
 #include <type_traits>
 
+#include "frame/export.h"
 #include "integer/digit_tables.h"
+#include "integer/parse_entries.h"
 
-namespace zeb {
+namespace zeb::iparse {
 namespace {
 
 template <unsigned Radix>
@@ -380,4 +382,17 @@ typename Shape::result parse_counted(const char *text, size_t count, char **end)
 }
 
 } // namespace
-} // namespace zeb
+} // namespace zeb::iparse
+
+// Stamps one row of parse_entries.h: the hidden zeb_<base>_<variant>, the
+// row's shape parsed by `algorithm`, exported as symbol + suffix (".A",
+// "_sse4", or "" for the octal and hexadecimal parsers). The exported name
+// is an alias, as a name with a dot is no C identifier; the dispatchers
+// jump to the hidden name, which binds inside the shared object.
+#define ZEB_STAMP_PARSER(symbol, base, type, form, radix, variant, suffix, algorithm)                      \
+    extern "C" ZEB_HIDDEN type zeb_##base##_##variant ZEB_PARSER_PARAMS_##form                             \
+    {                                                                                                      \
+        return zeb::iparse::parse_##form<zeb::iparse::integer_shape<type, radix>, algorithm>(              \
+            ZEB_PARSER_ARGS_##form);                                                                       \
+    }                                                                                                      \
+    ZEB_EXPORT_ALIAS(type, #symbol suffix, zeb_##base##_##variant, ZEB_PARSER_PARAMS_##form);

@@ -1,6 +1,9 @@
 // SSE4.2 variants of the eight decimal parsers (F_sse4, entered through
-// F.P). Grammar, results and end pointer are those of the generic variants;
-// in addition errno receives ERANGE whenever the result saturates.
+// F.P), one function per row of ZEB_DECIMAL_PARSERS, from the hidden
+// zeb_string_to_uint_sse4 (__ZEB_string_to_uint_sse4) to
+// zeb_str_to_ll_sse4. Grammar, results and end pointer are those of the
+// generic variants; in addition errno receives ERANGE whenever the result
+// saturates.
 //
 // Where at least eight bytes from the first digit on are counted input, up
 // to sixteen digits are classified and converted at once, without a branch
@@ -34,10 +37,9 @@
 // never added to the text pointer, where text + count could wrap.
 #include <immintrin.h>
 
-#include "frame/export.h"
 #include "integer/parse_common.h"
 
-namespace zeb {
+namespace zeb::iparse {
 namespace {
 
 alignas(16) constexpr uint8_t vec_ascii_zero[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
@@ -202,56 +204,9 @@ struct sixteen_byte_blocks {
     }
 };
 
-using dec_u32 = integer_shape<unsigned int, 10>;
-using dec_u64 = integer_shape<unsigned long long, 10>;
-using dec_i32 = integer_shape<int, 10>;
-using dec_i64 = integer_shape<long long, 10>;
-
 } // namespace
-} // namespace zeb
+} // namespace zeb::iparse
 
-extern "C" {
-
-ZEB_HIDDEN unsigned int zeb_string_to_uint_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_u32, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN unsigned long long zeb_string_to_uint64_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_u64, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN int zeb_string_to_int_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_i32, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN long long zeb_string_to_int64_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_i64, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN unsigned int zeb_str_to_u_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_u32, zeb::sixteen_byte_blocks>(text, count, end);
-}
-ZEB_HIDDEN unsigned long long zeb_str_to_ull_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_u64, zeb::sixteen_byte_blocks>(text, count, end);
-}
-ZEB_HIDDEN int zeb_str_to_i_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_i32, zeb::sixteen_byte_blocks>(text, count, end);
-}
-ZEB_HIDDEN long long zeb_str_to_ll_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_i64, zeb::sixteen_byte_blocks>(text, count, end);
-}
-
-} // extern "C"
-
-ZEB_EXPORT_ALIAS(unsigned int, "__ZEB_string_to_uint_sse4", zeb_string_to_uint_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(unsigned long long, "__ZEB_string_to_uint64_sse4", zeb_string_to_uint64_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(int, "__ZEB_string_to_int_sse4", zeb_string_to_int_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(long long, "__ZEB_string_to_int64_sse4", zeb_string_to_int64_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(unsigned int, "__ZEB_str_to_u_sse4", zeb_str_to_u_sse4, (const char *, size_t, char **));
-ZEB_EXPORT_ALIAS(unsigned long long, "__ZEB_str_to_ull_sse4", zeb_str_to_ull_sse4, (const char *, size_t, char **));
-ZEB_EXPORT_ALIAS(int, "__ZEB_str_to_i_sse4", zeb_str_to_i_sse4, (const char *, size_t, char **));
-ZEB_EXPORT_ALIAS(long long, "__ZEB_str_to_ll_sse4", zeb_str_to_ll_sse4, (const char *, size_t, char **));
+#define ZEB_SSE4_PARSER(symbol, base, type, form, radix)                                                 \
+    ZEB_STAMP_PARSER(symbol, base, type, form, radix, sse4, "_sse4", zeb::iparse::sixteen_byte_blocks)
+ZEB_DECIMAL_PARSERS(ZEB_SSE4_PARSER)

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace zeb::intfmt;
+using namespace zeb::ifmt;
 
 TEST(FormatTables, DigitPairEntriesHoldUnitsLowAndTensHigh)
 {
