@@ -10,6 +10,11 @@
 // copy, compiled for its own processor (the SSE4.2 unit is built with
 // -msse4.2, and none of its code may end up in a generic variant through a
 // shared inline definition).
+//
+// Letters: v the accumulator (the magnitude read so far), d a digit's value,
+// c a byte, p a position, k a count of digits, m the largest numeral of k
+// digits, T and L the overflow threshold and the largest admissible last
+// digit (integer_shape), w the width of the result in bits.
 #pragma once
 
 #include <ctype.h>
@@ -106,8 +111,8 @@ struct integer_shape {
     // both signs; L is what is left of the sign's largest magnitude after
     // T * radix, capped at radix - 1 (a cap of radix - 1 means "every digit
     // fits once v <= T"). Decimal: T = 429496729, L = 5 (u32); T = 214748364,
-    // L = 7 or 8 after "-" (i32). Octal and hexadecimal limits are 2^k - 1
-    // or 2^k, so L is always radix - 1 and the rule is v > T alone; a
+    // L = 7 or 8 after "-" (i32). Octal and hexadecimal limits are 2^w - 1
+    // or 2^(w-1) - 1 and 2^(w-1), so L is always radix - 1 and the rule is v > T alone; a
     // negative magnitude of exactly 2^(width-1) then takes the saturation
     // path, whose result, the minimum, is that exact value.
     // (Evaluated by the compiler: no run-time division.)

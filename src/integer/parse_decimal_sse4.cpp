@@ -35,6 +35,11 @@
 // In the counted form every count is a count, however large (as in the
 // generic variant): the remaining count is only compared and decreased,
 // never added to the text pointer, where text + count could wrap.
+//
+// Letters: t a byte less "0", d0..d15 the digit values of a block, n the
+// number of leading digits of the block (its run), g0..g3 groups of four
+// digits, X0 and X1 groups of eight, r the bytes left of a counted text, k
+// the digits taken after the first sixteen.
 #include <immintrin.h>
 
 #include "integer/parse_common.h"
@@ -182,12 +187,14 @@ struct sixteen_byte_blocks {
         } else if (n == 16) {
             // Up to `window` more digits complete the type's width (20 digits
             // for 2^64 - 1, 19 for 2^63); they are few, and the digit loop
-            // takes them (32-bit, no branch but the digit test). With H the
-            // first sixteen and L the next k digits, a run of exactly the full
-            // width overflows when H > Hmax or H == Hmax and L > Lmax; shorter
-            // runs cannot overflow. Unsigned: Hmax = 1844674407370955, Lmax =
-            // 1615; signed: Hmax = 9223372036854775, Lmax = 807 (808 after
-            // "-"). A digit after the full width goes to the checked loop.
+            // takes them (32-bit, no branch but the digit test). With `value`
+            // the first sixteen and `tail` the next k digits, a run of exactly
+            // the full width overflows when value > prefix_limit, or value ==
+            // prefix_limit and tail > tail_limit; shorter runs cannot
+            // overflow. Unsigned: prefix_limit = 1844674407370955, tail_limit
+            // = 1615; signed: prefix_limit = 9223372036854775, tail_limit =
+            // 807 (808 after "-"). A digit after the full width goes to the
+            // checked loop.
             constexpr unsigned window = decimal_digits(Shape::max_positive) - 16;
             constexpr uint64_t scale = radix_powers<10>.value[window];
             constexpr uint64_t prefix_limit = Shape::max_positive / scale;
