@@ -357,33 +357,42 @@ typename Shape::result no_number(const char *text, char **end)
     return 0;
 }
 
-// The complete parser on general-purpose registers.
+// The digit run of the generic variants, on general-purpose registers.
 struct digit_loop {
-    template <class Shape, class Input>
-    static typename Shape::result parse(Input in, char **end)
+    template <class Shape, bool Negative, class Input>
+    static typename Shape::result run(Input in, unsigned d, char **end)
     {
-        const char *text = reinterpret_cast<const char *>(in.p);
-        bool negative;
-        unsigned d;
-        if (!read_first_digit<Shape>(in, negative, d))
-            return no_number<Shape>(text, end);
-        if (negative)
-            return digit_run<Shape, false, true>(in, d, end);
-        return digit_run<Shape, false, false>(in, d, end);
+        return digit_run<Shape, false, Negative>(in, d, end);
     }
 };
 
-// The two API forms of a shape, for an algorithm such as digit_loop.
-template <class Shape, class Algorithm = digit_loop>
-typename Shape::result parse_terminated(const char *text, char **end)
+// A complete parser: the front end, then Algorithm::run<Shape, Negative>
+// (digit_loop or the SSE4.2 unit's sixteen_byte_blocks) from the position
+// after the first digit d, with the sign as a template parameter.
+template <class Shape, class Algorithm, class Input>
+typename Shape::result parse(Input in, char **end)
 {
-    return Algorithm::template parse<Shape>(terminated_text{bytes_of(text)}, end);
+    const char *text = reinterpret_cast<const char *>(in.p);
+    bool negative;
+    unsigned d;
+    if (!read_first_digit<Shape>(in, negative, d))
+        return no_number<Shape>(text, end);
+    if (negative)
+        return Algorithm::template run<Shape, true>(in, d, end);
+    return Algorithm::template run<Shape, false>(in, d, end);
 }
 
-template <class Shape, class Algorithm = digit_loop>
+// The two API forms of a shape.
+template <class Shape, class Algorithm>
+typename Shape::result parse_terminated(const char *text, char **end)
+{
+    return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
+}
+
+template <class Shape, class Algorithm>
 typename Shape::result parse_counted(const char *text, size_t count, char **end)
 {
-    return Algorithm::template parse<Shape>(counted_text{bytes_of(text), count}, end);
+    return parse<Shape, Algorithm>(counted_text{bytes_of(text), count}, end);
 }
 
 } // namespace

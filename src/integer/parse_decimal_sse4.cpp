@@ -137,23 +137,10 @@ consteval unsigned decimal_digits(uint64_t v)
     return n;
 }
 
-// The vector parser: front end and short texts as the generic digit loop,
+// The vector parser's digit run: short texts as the generic digit loop,
 // blocks where at least eight bytes from the first digit on are counted
 // input.
 struct sixteen_byte_blocks {
-    template <class Shape, class Input>
-    static typename Shape::result parse(Input in, char **end)
-    {
-        const char *text = reinterpret_cast<const char *>(in.p);
-        bool negative;
-        unsigned first;
-        if (!read_first_digit<Shape>(in, negative, first))
-            return no_number<Shape>(text, end);
-        if (negative)
-            return run<Shape, true>(in, first, end);
-        return run<Shape, false>(in, first, end);
-    }
-
     template <class Shape, bool Negative, class Input>
     static typename Shape::result run(Input in, unsigned first, char **end)
     {
