@@ -28,11 +28,12 @@
  *   +- zeb_u_to_str_cut                   the text does not fit
  *                                         (format_decimal.cpp): format_cut
  *
- * The signed 64-bit entries pass every value of the 32-bit type (the high
- * word the sign extension of the low word) to zeb_i_to_str_generic or
- * zeb_int_to_string_generic; the SSE4.2 terminated entries
- * (zeb_int64_to_string_sse4, zeb_uint64_to_string_sse4) do so for every
- * magnitude, only the counted ones stop at 10^6.
+ * Every 64-bit entry passes the values of the 32-bit type (high word 0 for
+ * the unsigned ones, the sign extension of the low word for the signed
+ * ones) to the 32-bit body of the same form: zeb_int_to_string_generic,
+ * zeb_uint_to_string_generic, zeb_i_to_str_generic or zeb_u_to_str_generic.
+ * The SSE4.2 counted entries zeb_ll_to_str_sse4 and zeb_ull_to_str_sse4 pass
+ * only those of magnitude below 10^6.
  *
  * Letters in the arithmetic below: x the magnitude, d its digit count, p
  * the buffer position of the first digit, q and r a quotient and its
@@ -242,7 +243,7 @@ zeb_\base\()_generic:
 #define ZEB_FORMAT32_ROW(symbol, base, type, form, is_signed, base32) ZEB_FORMAT32 base, is_signed;
 	ZEB_INTEGER_FORMATTERS_32(ZEB_FORMAT32_ROW)
 
-/* ZEB_FORMAT64_ENTRY base, base32, variant, signed, below: the entry
+/* ZEB_FORMAT64_ENTRY base, base32, variant, suffix, signed, below: the entry
  * zeb_<base>_<variant> of a 64-bit formatter, exported as __ZEB_<base>.A or
  * __ZEB_<base>_sse4 (suffix). A value that is also a value of the 32-bit
  * type (high word 0, or the sign extension of the low word) and, when
