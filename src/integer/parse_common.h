@@ -111,10 +111,10 @@ struct integer_shape {
     // both signs; L is what is left of the sign's largest magnitude after
     // T * radix, capped at radix - 1 (a cap of radix - 1 means "every digit
     // fits once v <= T"). Decimal: T = 429496729, L = 5 (u32); T = 214748364,
-    // L = 7 or 8 after "-" (i32). Octal and hexadecimal limits are 2^w - 1
-    // or 2^(w-1) - 1 and 2^(w-1), so L is always radix - 1 and the rule is v > T alone; a
-    // negative magnitude of exactly 2^(width-1) then takes the saturation
-    // path, whose result, the minimum, is that exact value.
+    // L = 7 or 8 after "-" (i32). Octal and hexadecimal limits are 2^w - 1,
+    // or 2^(w-1) - 1 and 2^(w-1), so L is always radix - 1 and the rule is
+    // v > T alone; a negative magnitude of exactly 2^(w-1) then takes the
+    // saturation path, whose result, the minimum, is that exact value.
     // (Evaluated by the compiler: no run-time division.)
     static constexpr carrier threshold = max_positive / Radix;
     static constexpr unsigned last_digit_of(carrier max)
