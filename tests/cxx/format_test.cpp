@@ -167,7 +167,7 @@ TEST(CxxFormat, MaximumLengthsAreTheMacros)
 
 TEST(CxxFormat, UsageExample)
 {
-    EXPECT_EQ(zeb_cxx_usage_example(), "-42000000000000 1.50e+03 255");
+    EXPECT_EQ(zeb_cxx_usage_example(), "-42000000000000 1.50e+03 255 big");
     EXPECT_GT(zeb_cxx_instantiate_all(), 0);
 }
 

@@ -8,19 +8,18 @@
 
 std::string zeb_cxx_usage_example()
 {
-    std::string_view line = "  -42,1.5e3,ff";
-    std::string out;
-    auto i = zebconv::parse<int>(line.substr(2));                // -42, ptr at ','
-    auto d = zebconv::parse<double>(line.substr(6));             // 1500, ptr at ','
-    auto h = zebconv::parse<unsigned>(line.substr(12), 16);      // 255
-    if (!i || !d || !h || zebconv::parse<int>("99999999999").ec != std::errc::result_out_of_range)
+    std::string_view line = "-42,1.5e3,ff";
+    auto i = zebconv::parse<int>(line);                          // -42, i.ptr at ','
+    auto d = zebconv::parse<double>(line.substr(4));             // 1500
+    auto h = zebconv::parse<unsigned>(line.substr(10), 16);      // 255
+    if (!i || !d || !h || *i.ptr != ',')
         return "parse failed";
     char buf[zebconv::max_chars<long long>()];
-    int n = zebconv::format(buf, i.value * 1000000000000LL);      // "-42000000000000"
-    out.append(buf, static_cast<std::size_t>(n)) += ' ';
-    out += zebconv::to_string(d.value, zebconv::chars_format::scientific, 2) + ' ';  // "1.50e+03"
-    out += zebconv::to_string(h.value);                          // "255"
-    return out;
+    int n = zebconv::format(buf, i.value * 1000000000000LL);     // 15, buf = "-42000000000000"
+    std::string e = zebconv::to_string(d.value, zebconv::chars_format::scientific, 2);  // "1.50e+03"
+    std::string s = zebconv::to_string(h.value);                 // "255"
+    bool big = zebconv::parse<int>("99999999999").out_of_range(); // true, value 2147483647
+    return std::string(buf, static_cast<std::size_t>(n)) + ' ' + e + ' ' + s + (big ? " big" : "");
 }
 
 // Every overload instantiated once, for the compile-only checks.
