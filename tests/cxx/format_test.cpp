@@ -61,7 +61,8 @@ void check_spans(const std::string &text, const std::function<int(std::span<char
     zebtest::guarded_buffer guard(8192);
     for (size_t size = 0; size <= text.size() + 1; ++size) {
         std::span<char> out(size == 0 ? nullptr : guard.tail(size), size);
-        std::memset(out.data(), '#', size);
+        if (size != 0)
+            std::memset(out.data(), '#', size);
         ASSERT_EQ(fmt(out), int(text.size())) << text << " size " << size;
         const size_t chars = std::min(size, text.size());
         EXPECT_EQ(std::string(out.data(), chars), text.substr(0, chars)) << size;

@@ -54,6 +54,9 @@ TEST(CxxParse, EachIntegerOverload)
     expect<unsigned long long>("FFFFFFFFFFFFFFFF", 16, {ULLONG_MAX, 16, ok});
     expect<unsigned long long>("2000000000000000000000", 8, {ULLONG_MAX, 22, out});
 
+    EXPECT_EQ(parse<unsigned long long>(std::string_view()).ec, none);  // empty, no data pointer
+    EXPECT_EQ(parse<double>(std::string_view()).ec, none);
+
     auto r = parse<int>("7");
     EXPECT_TRUE(r);
     EXPECT_FALSE(parse<int>("99999999999"));
