@@ -200,6 +200,7 @@ int __ZEB_ld_to_str_f(char *buffer, size_t size, int precision, long double valu
  * multibyte character lengthens the text by its extra bytes. Lengths beyond
  * INT_MAX (a precision near INT_MAX) are not representable in the result.
  */
+/* Helpers of the macros below, not for direct use. */
 #define ZEBCONV_EF_PRECISION_(p) ((p) < 0 ? 6 : (p))
 #define ZEBCONV_G_PRECISION_(p) ((p) < 0 ? 6 : (p) == 0 ? 1 : (p))
 /* sign + digit + "e" + exponent sign = 4, x exponent digits, "." when p > 0 */
