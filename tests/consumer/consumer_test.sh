@@ -75,7 +75,9 @@ case "$mode" in
     read -ra cflags <<<"$(pkg-config --cflags zebconv)"
     read -ra libs <<<"$(pkg-config --libs zebconv)"
     rm -rf "$work" && mkdir -p "$work"
-    quiet "$cc" "${cflags[@]}" "$project/consumer.c" -o "$work/consumer_c" "${libs[@]}" -Wl,-rpath,"$pc_libdir"
+    # The C program compiled and linked in two steps, as a makefile does.
+    quiet "$cc" "${cflags[@]}" -c "$project/consumer.c" -o "$work/consumer_c.o"
+    quiet "$cc" "$work/consumer_c.o" -o "$work/consumer_c" "${libs[@]}" -Wl,-rpath,"$pc_libdir"
     quiet "$cxx" -std=c++20 "${cflags[@]}" "$project/consumer.cpp" -o "$work/consumer_cxx" "${libs[@]}" \
           -Wl,-rpath,"$pc_libdir"
     check_program "$work/consumer_c" "$project/consumer_c.expected" "$version" "$prefix/$libdir"
