@@ -17,6 +17,14 @@
 #ifndef ZEBCONV_H
 #define ZEBCONV_H
 
+/* Version of the library this header declares, and the same as one number,
+ * major * 10000 + minor * 100 + patch (1.0.0 is 10000), for #if tests. */
+#define ZEBCONV_VERSION_MAJOR 1
+#define ZEBCONV_VERSION_MINOR 0
+#define ZEBCONV_VERSION_PATCH 0
+#define ZEBCONV_VERSION \
+    (ZEBCONV_VERSION_MAJOR * 10000 + ZEBCONV_VERSION_MINOR * 100 + ZEBCONV_VERSION_PATCH)
+
 #include <stddef.h>
 
 #ifdef __cplusplus

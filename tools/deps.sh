@@ -22,6 +22,7 @@ command -v cmake >/dev/null || packages+=(cmake)
 if [ "$want_tests" = 1 ]; then
   [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
   command -v python3 >/dev/null || packages+=(python3)
+  command -v pkg-config >/dev/null || packages+=(pkg-config)
 fi
 i386_packages=()
 if [ "$want_bench" = 1 ]; then
