@@ -37,11 +37,13 @@
 
 namespace zeb::fparse {
 
-template <class Bits>
+// The product in integers, for the regions other than the normal one.
 struct binary_product {
-    std::uint64_t P;     // bit 63 set
-    std::int32_t E;      // the value is about P x 2^E
-    Bits tail_fraction;  // fraction field of the tail on the tail bias
+    std::uint64_t P; // bit 63 set
+    std::int32_t E;  // the value is about P x 2^E
+    // Some bit of the product below P is set: the low half L is not zero
+    // (binary64). Never for binary32, whose P is the whole exact product.
+    bool below;
 };
 
 struct binary32_format {
@@ -160,7 +162,7 @@ struct sse_lane<double> {
 // Every region but the normal one: overflow (E above the top binade, or in
 // it beyond the largest finite significand) and the subnormal cases.
 template <class Format>
-[[gnu::noinline]] typename Format::value_type round_edge(bool negative, binary_product<typename Format::bits_type> x)
+[[gnu::noinline]] typename Format::value_type round_edge(bool negative, binary_product x)
 {
     using T = typename Format::value_type;
     using B = typename Format::bits_type;
@@ -206,17 +208,19 @@ template <class Format>
         return x87_product(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
 
     // Subnormal result M x 2^(emin - N + 1); k = 64 - N + 1 .. 63 bits of P
-    // go below its last place.
+    // go below its last place. Exact only when nothing at all is dropped:
+    // R = 0 with bits below P set lies below half and is rounded as such.
     const int k = -E - (-emin + N - 1);
     const std::uint64_t M = P >> k;
     const std::uint64_t R = P & ((std::uint64_t(1) << k) - 1);
     const std::uint64_t h = std::uint64_t(1) << (k - 1);
-    if (R == 0)
+    if (R == 0 && !x.below)
         return value(B(M));
     // 1 + M x 2^(1-N) plus an addend below the last place that rounds as the
-    // discarded bits would: a quarter ulp (below half), half an ulp (half),
-    // half an ulp and a little (above half). S - 1 is the fraction field; a
-    // carry of S to 2 gives the smallest normal, exponent field 1.
+    // discarded bits would: a quarter ulp (below half, also R = 0 with bits
+    // below P), half an ulp (half), half an ulp and a little (above half).
+    // S - 1 is the fraction field; a carry of S to 2 gives the smallest
+    // normal, exponent field 1.
     T d = R < h ? power(-N - 2) : R == h ? power(-N) : value((B(emax - N) << (N - 1)) | (B(1) << (N - 6)));
     T S = opaque(value(one | B(M))) + opaque(d);
     return std::bit_cast<T>(B(std::bit_cast<B>(S) - one));
@@ -231,7 +235,7 @@ template <class Format>
 //   normal(negative)  the normal region's result: head A (the top N bits of
 //                     P) + tail B, one addition rounded in the current
 //                     direction, scaled by 2^E, the sign on A and B;
-//   exact()           P, E and the tail fraction as integers, for the other
+//   exact()           P, E and whether bits below P are set, for the other
 //                     regions.
 template <class Format, class Product>
 [[gnu::always_inline]] inline typename Format::value_type round_product(bool negative, const Product &x)

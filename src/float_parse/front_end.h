@@ -40,7 +40,6 @@
 #include <cstring>
 #include <ctype.h>
 #include <limits>
-#include <strings.h>
 
 namespace zeb::fparse {
 
@@ -303,6 +302,24 @@ template <int K, class Source>
     return false;
 }
 
+// The words and the payload letters are ASCII whatever the locale: the C
+// library's case-insensitive comparison follows the locale's case mapping,
+// which in a Turkish locale maps 'I' to a dotless i and would turn "INF" into
+// no number. A letter's lower case is c | 0x20.
+inline bool is_ascii_letter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') <= 'z' - 'a'; }
+
+// The n characters at p equal the lower-case ASCII letters of `word` in
+// either case (only c and c - 0x20 give c under | 0x20). The comparison stops
+// at the first difference, so a NUL ends it.
+inline bool matches_word(const char *p, const char *word, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if ((p[i] | 0x20) != word[i])
+            return false;
+    }
+    return true;
+}
+
 // "nan" has been matched at p; looks for an optional "(payload)".
 inline void scan_nan(const char *p, scan_result &r)
 {
@@ -313,11 +330,8 @@ inline void scan_nan(const char *p, scan_result &r)
     if (*after != '(')
         return;
     const char *q = after + 1;
-    for (;; ++q) {
-        int lower = tolower(static_cast<unsigned char>(*q));
-        if (!is_digit(*q) && !(lower >= 'a' && lower <= 'z') && *q != '_')
-            break;
-    }
+    while (is_digit(*q) || is_ascii_letter(*q) || *q == '_')
+        ++q;
     if (*q != ')')
         return;
     char *stop = nullptr;
@@ -337,11 +351,11 @@ inline void scan_nan(const char *p, scan_result &r)
     scan_result r{};
     r.kind = scan_result::no_number;
     r.end = text;
-    if (strncasecmp(p, "inf", 3) == 0) {
+    if (matches_word(p, "inf", 3)) {
         r.kind = scan_result::infinity;
         r.negative = negative;
-        r.end = (want_end && strncasecmp(p + 3, "inity", 5) == 0) ? p + 8 : p + 3;
-    } else if (strncasecmp(p, "nan", 3) == 0) {
+        r.end = (want_end && matches_word(p + 3, "inity", 5)) ? p + 8 : p + 3;
+    } else if (matches_word(p, "nan", 3)) {
         scan_nan(p, r);
     }
     return r;
@@ -352,7 +366,7 @@ inline void scan_nan(const char *p, scan_result &r)
 // ---- terminated form -----------------------------------------------------
 // Reads NUL-terminated text: white space (isspace of the current locale), an
 // optional sign, digits with at most one decimal point, an optional exponent
-// part; or the words "inf", "infinity", "nan", "nan(...)" in any case.
+// part; or the words "inf", "infinity", "nan", "nan(...)" in any ASCII case.
 // want_end: the caller stores an end pointer; only then is "inity" compared
 // after "inf" (its result does not depend on it otherwise).
 //

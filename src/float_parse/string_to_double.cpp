@@ -46,11 +46,7 @@ struct binary64_format::product {
                                                 _mm_castsi128_pd(bias), E);
     }
 
-    binary_product<std::uint64_t> exact() const
-    {
-        const std::uint64_t p = low_quadword(P), l = low_quadword(L);
-        return {p, E, ((p & 0x7FF) << 41) | (l >> 23)};
-    }
+    binary_product exact() const { return {low_quadword(P), E, low_quadword(L) != 0}; }
 };
 
 // The partial products come from pmuludq, which multiplies the 32-bit lanes

@@ -38,7 +38,7 @@ struct binary32_format::product {
         return lane::finish(lane::from_bits(head), lane::from_bits(bias | tail()), lane::from_bits(bias), E);
     }
 
-    binary_product<std::uint32_t> exact() const { return {(std::uint64_t(c) << 32) | lo, E, tail()}; }
+    binary_product exact() const { return {(std::uint64_t(c) << 32) | lo, E, false}; }
 };
 
 [[gnu::always_inline]] inline binary32_format::product binary32_format::multiply(std::uint32_t V, std::int32_t i)
