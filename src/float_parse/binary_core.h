@@ -113,18 +113,6 @@ inline T opaque(T v)
     return v;
 }
 
-// first (extended) x second, multiplied in the x87 unit (exactly, for every
-// constant pair used here) and rounded to the format by the store.
-template <class T>
-inline T x87_product(long double first, T second)
-{
-    volatile long double a = first;
-    volatile T b = second;
-    long double product = a * b;
-    volatile T result = static_cast<T>(product);
-    return result;
-}
-
 // The normal region's last steps on SSE registers: the exact tail
 // subtraction, the one rounding addition, and the scaling by 2^E as an
 // integer addition to the exponent field.
@@ -166,22 +154,19 @@ template <class Format>
 {
     using T = typename Format::value_type;
     using B = typename Format::bits_type;
+    using regions = regions_of<Format>;
     constexpr int N = Format::significand_bits;
     constexpr int width = 8 * sizeof(B);
-    constexpr int emax = (1 << (Format::exponent_bits - 1)) - 1; // also the bias
-    constexpr int emin = 1 - emax;
+    constexpr int emax = regions::emax; // also the bias
+    constexpr int emin = regions::emin;
     constexpr B sign_bit = B(1) << (width - 1);
     constexpr B fraction_mask = (B(1) << (N - 1)) - 1;
     constexpr B one = B(emax) << (N - 1);
-
-    // P x 2^E with P in [2^63, 2^64): the top binade of the format is E_top,
-    // the lowest normal one E_normal_min; below E_half the value is under
-    // half the smallest subnormal 2^(emin - N).
-    constexpr std::int32_t E_top = emax + 1 - 64;
-    constexpr std::int32_t E_normal_min = emin - 63;
-    constexpr std::int32_t E_half = emin - N - 63;
+    constexpr std::int32_t E_top = regions::E_top;
+    constexpr std::int32_t E_normal_min = regions::E_normal_min;
+    constexpr std::int32_t E_half = regions::E_half;
     // P of the largest finite significand, and of the midpoint above it.
-    constexpr std::uint64_t P_max = ((std::uint64_t(1) << N) - 1) << (64 - N);
+    constexpr std::uint64_t P_max = regions::P_max;
     constexpr std::uint64_t P_mid = P_max + (std::uint64_t(1) << (63 - N));
 
     const B sign = negative ? sign_bit : 0;
@@ -201,16 +186,16 @@ template <class Format>
 
     const long double tiny = to_long_double(Format::below_range); // 2^(emin + 1)
     if (E < E_half || (E == E_half && P == std::uint64_t(1) << 63))
-        return x87_product(tiny, value(B(emin + 1 + emax) << (N - 1)));
+        return x87_product<T>(tiny, value(B(emin + 1 + emax) << (N - 1)));
     if (E == E_half) // in (2^(emin-N), 2^(emin-N+1)): taken as 1.25 x 2^(emin-N)
-        return x87_product(tiny, value((B(emax - N - 1) << (N - 1)) | (B(1) << (N - 3))));
+        return x87_product<T>(tiny, value((B(emax - N - 1) << (N - 1)) | (B(1) << (N - 3))));
     if (E == E_normal_min - 1 && P >= P_max) // at or above the midpoint below 2^emin
-        return x87_product(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
+        return x87_product<T>(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
 
     // Subnormal result M x 2^(emin - N + 1); k = 64 - N + 1 .. 63 bits of P
     // go below its last place. Exact only when nothing at all is dropped:
     // R = 0 with bits below P set lies below half and is rounded as such.
-    const int k = -E - (-emin + N - 1);
+    const int k = regions::subnormal_shift(E);
     const std::uint64_t M = P >> k;
     const std::uint64_t R = P & ((std::uint64_t(1) << k) - 1);
     const std::uint64_t h = std::uint64_t(1) << (k - 1);
@@ -240,9 +225,8 @@ template <class Format>
 template <class Format, class Product>
 [[gnu::always_inline]] inline typename Format::value_type round_product(bool negative, const Product &x)
 {
-    constexpr int emax = (1 << (Format::exponent_bits - 1)) - 1;
-    constexpr std::int32_t E_top = emax + 1 - 64;
-    constexpr std::int32_t E_normal_min = 1 - emax - 63;
+    constexpr std::int32_t E_top = regions_of<Format>::E_top;
+    constexpr std::int32_t E_normal_min = regions_of<Format>::E_normal_min;
     // E_normal_min <= E <= E_top as one unsigned comparison; in the top
     // binade, the significands up to the largest finite one.
     if (static_cast<std::uint32_t>(x.E - E_normal_min) <= static_cast<std::uint32_t>(E_top - E_normal_min))

@@ -41,6 +41,8 @@
 #include <ctype.h>
 #include <limits>
 
+#include "float_parse/x87.h"
+
 namespace zeb::fparse {
 
 // ---- saturating exponent arithmetic -------------------------------------
@@ -513,21 +515,6 @@ template <class Format>
 
 // ---- results that need no core ---------------------------------------------
 
-// An x87 extended value by its fields: the 16-bit sign-and-exponent word and
-// the 64-bit significand with its explicit integer bit.
-struct x87_constant {
-    std::uint16_t sign_exponent;
-    std::uint64_t significand;
-};
-
-inline long double to_long_double(x87_constant c)
-{
-    long double v = 0; // the 2 or 6 padding bytes stay zero
-    std::memcpy(&v, &c.significand, 8);
-    std::memcpy(reinterpret_cast<char *>(&v) + 8, &c.sign_exponent, 2);
-    return v;
-}
-
 template <class Format>
 constexpr bool in_table_range(std::int32_t exponent)
 {
@@ -544,11 +531,8 @@ constexpr bool in_table_range(std::int32_t exponent)
 template <class Format>
 [[gnu::noinline, gnu::cold]] typename Format::value_type out_of_range(bool negative, bool above)
 {
-    volatile long double first = to_long_double(above ? Format::above_range : Format::below_range);
-    volatile long double second = negative ? -first : first;
-    long double product = first * second;
-    // The store rounds to the format (fstp), so no excess precision stays.
-    volatile typename Format::value_type result = static_cast<typename Format::value_type>(product);
+    const long double c = to_long_double(above ? Format::above_range : Format::below_range);
+    const typename Format::value_type result = x87_product<typename Format::value_type>(c, negative ? -c : c);
     errno = ERANGE;
     return result;
 }
