@@ -38,12 +38,14 @@
 namespace zeb::fparse {
 
 // The product in integers, for the regions other than the normal one.
+template <class Bits>
 struct binary_product {
     std::uint64_t P; // bit 63 set
     std::int32_t E;  // the value is about P x 2^E
-    // Some bit of the product below P is set: the low half L is not zero
-    // (binary64). Never for binary32, whose P is the whole exact product.
-    bool below;
+    // Non-zero exactly when a bit of the product below the N-bit head of P
+    // is set, in P or below it (the low half L of binary64; binary32's P is
+    // the whole exact product, and its tail serves).
+    Bits below_head;
 };
 
 struct binary32_format {
@@ -150,7 +152,7 @@ struct sse_lane<double> {
 // Every region but the normal one: overflow (E above the top binade, or in
 // it beyond the largest finite significand) and the subnormal cases.
 template <class Format>
-[[gnu::noinline]] typename Format::value_type round_edge(bool negative, binary_product x)
+[[gnu::noinline]] typename Format::value_type round_edge(bool negative, binary_product<typename Format::bits_type> x)
 {
     using T = typename Format::value_type;
     using B = typename Format::bits_type;
@@ -194,12 +196,13 @@ template <class Format>
 
     // Subnormal result M x 2^(emin - N + 1); k = 64 - N + 1 .. 63 bits of P
     // go below its last place. Exact only when nothing at all is dropped:
-    // R = 0 with bits below P set lies below half and is rounded as such.
+    // R holds every bit of P below the head, so with R = 0 a bit below the
+    // head can only lie below P; that lies below half and is rounded so.
     const int k = regions::subnormal_shift(E);
     const std::uint64_t M = P >> k;
     const std::uint64_t R = P & ((std::uint64_t(1) << k) - 1);
     const std::uint64_t h = std::uint64_t(1) << (k - 1);
-    if (R == 0 && !x.below)
+    if (R == 0 && x.below_head == 0)
         return value(B(M));
     // 1 + M x 2^(1-N) plus an addend below the last place that rounds as the
     // discarded bits would: a quarter ulp (below half, also R = 0 with bits
@@ -220,8 +223,8 @@ template <class Format>
 //   normal(negative)  the normal region's result: head A (the top N bits of
 //                     P) + tail B, one addition rounded in the current
 //                     direction, scaled by 2^E, the sign on A and B;
-//   exact()           P, E and whether bits below P are set, for the other
-//                     regions.
+//   exact()           P, E and whether bits below the head are set, for the
+//                     other regions.
 template <class Format, class Product>
 [[gnu::always_inline]] inline typename Format::value_type round_product(bool negative, const Product &x)
 {

@@ -8,8 +8,8 @@
 // exact (mod 2^64). Tail: the 11 bits of P below its 53-bit head followed by
 // the top 41 bits of L.
 #include "float_parse/binary_core.h"
+#include "float_parse/entries.h"
 #include "float_parse/generated/string_to_double_tbl.h"
-#include "frame/export.h"
 
 namespace zeb::fparse {
 
@@ -46,7 +46,12 @@ struct binary64_format::product {
                                                 _mm_castsi128_pd(bias), E);
     }
 
-    binary_product exact() const { return {low_quadword(P), E, low_quadword(L) != 0}; }
+    // Bits below the head: the low 11 of P, and all of L.
+    binary_product<std::uint64_t> exact() const
+    {
+        const std::uint64_t p = low_quadword(P);
+        return {p, E, (p & 0x7FF) | low_quadword(L)};
+    }
 };
 
 // The partial products come from pmuludq, which multiplies the 32-bit lanes
@@ -86,12 +91,4 @@ struct binary64_format::product {
 
 using namespace zeb::fparse;
 
-extern "C" ZEB_API double __ZEB_string_to_double(const char *text, char **end)
-{
-    return parse_text<binary64_format>(text, end);
-}
-
-extern "C" ZEB_API double __ZEB_str_to_d(const char *digits, int length, int exponent, char **end)
-{
-    return parse_counted<binary64_format>(digits, length, exponent, end);
-}
+ZEB_FLOAT_PARSE_BINARY64_ENTRIES(ZEB_FLOAT_PARSE_STAMP)

@@ -6,8 +6,8 @@
 // normalised by its leading zeros; the 17 bits below the 24-bit head and a
 // sticky bit for the 23 bits under them form the tail.
 #include "float_parse/binary_core.h"
+#include "float_parse/entries.h"
 #include "float_parse/generated/string_to_float_tbl.h"
-#include "frame/export.h"
 
 namespace zeb::fparse {
 
@@ -38,7 +38,7 @@ struct binary32_format::product {
         return lane::finish(lane::from_bits(head), lane::from_bits(bias | tail()), lane::from_bits(bias), E);
     }
 
-    binary_product exact() const { return {(std::uint64_t(c) << 32) | lo, E, false}; }
+    binary_product<std::uint32_t> exact() const { return {(std::uint64_t(c) << 32) | lo, E, tail()}; }
 };
 
 [[gnu::always_inline]] inline binary32_format::product binary32_format::multiply(std::uint32_t V, std::int32_t i)
@@ -61,12 +61,4 @@ struct binary32_format::product {
 
 using namespace zeb::fparse;
 
-extern "C" ZEB_API float __ZEB_string_to_float(const char *text, char **end)
-{
-    return parse_text<binary32_format>(text, end);
-}
-
-extern "C" ZEB_API float __ZEB_str_to_f(const char *digits, int length, int exponent, char **end)
-{
-    return parse_counted<binary32_format>(digits, length, exponent, end);
-}
+ZEB_FLOAT_PARSE_BINARY32_ENTRIES(ZEB_FLOAT_PARSE_STAMP)

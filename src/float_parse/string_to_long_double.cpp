@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "float_parse/entries.h"
 #include "float_parse/front_end.h"
 #include "float_parse/generated/long_double_table.h"
 #include "float_parse/long_double_core.h"
 #include "float_parse/x87.h"
-#include "frame/export.h"
 #include "zebconv.h"
 
 namespace zeb::fparse::extended {
@@ -248,10 +248,8 @@ long double convert(bool negative, uint64_t v1, int32_t i, uint64_t v2, int n2)
 
 } // namespace zeb::fparse::extended
 
+namespace zeb::fparse::extended {
 namespace {
-
-using zeb::fparse::scan_result;
-using zeb::fparse::extended::extended_format;
 
 // The value of a scanned number; the counted form's is never negative.
 long double finish(const scan_result &r)
@@ -272,18 +270,24 @@ long double finish(const scan_result &r)
     return convert(r.negative, r.value, r.exponent, r.low_value, r.low_digits);
 }
 
+// The two entry shapes, in the form the stamping of entries.h calls.
+template <class Format>
+[[gnu::always_inline]] inline long double parse_text(const char *text, char **end)
+{
+    const scan_result r = scan_text<Format>(text, end != nullptr);
+    store_end(end, r.end);
+    return finish(r);
+}
+
+template <class Format>
+[[gnu::always_inline]] inline long double parse_counted(const char *digits, int length, int exponent, char **end)
+{
+    const scan_result r = scan_counted<Format>(digits, length, exponent);
+    store_end(end, r.end);
+    return finish(r);
+}
+
 } // namespace
+} // namespace zeb::fparse::extended
 
-extern "C" ZEB_API long double __ZEB_string_to_long_double(const char *text, char **end)
-{
-    const scan_result r = zeb::fparse::scan_text<extended_format>(text, end != nullptr);
-    zeb::fparse::store_end(end, r.end);
-    return finish(r);
-}
-
-extern "C" ZEB_API long double __ZEB_str_to_ld(const char *digits, int length, int exponent, char **end)
-{
-    const scan_result r = zeb::fparse::scan_counted<extended_format>(digits, length, exponent);
-    zeb::fparse::store_end(end, r.end);
-    return finish(r);
-}
+ZEB_FLOAT_PARSE_EXTENDED_ENTRIES(ZEB_FLOAT_PARSE_STAMP)
