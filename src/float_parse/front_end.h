@@ -31,6 +31,38 @@
 //   scan_text<F>("nan(0x5)", true)  -> nan, payload 5, end after ')'
 //   scan_text<F>("-x", true)        -> no_number, end = text
 //   scan_counted<F>("000123", 6, -2) -> value 123, exponent -2, end = digits + 6
+//
+// NOTATION: the letters of the parsers' arithmetic mean the same in every
+// file of float_parse/.
+//   K          the number of kept digits, 9 or 19 (kept_digits)
+//   V          the kept digits as an integer; v1 and v2 the extended
+//              format's two accumulators, n2 the digits in v2
+//   i, e       the decimal exponent of V (the weight of its last digit): i
+//              in the front end and the binary32 core, e in the binary64
+//              and extended cores, where it indexes the table (for the
+//              extended second term e = i - n2)
+//   T          a table entry: the normalised significand of 10^e (32, 64
+//              or 96 bits); Th and Tl its halves, as Vh and Vl are V's; in
+//              the extended product v0, v1 and t0 to t2 are the 32-bit
+//              words of V and T, p_ij = v_i x t_j
+//   f(e)       floor(log2(10^e)) (floor_log2_pow10)
+//   s          the left shift that normalises V (or the binary32 product)
+//   P          the 64-bit binary significand of the product, bit 63 set (a
+//              significand, never a precision); c and lo its halves in the
+//              binary32 core
+//   L          the low 64 bits of the exact binary64 product V x T
+//   W, hi, lo  the extended core's 128-bit product and its halves
+//   E          the binary exponent: the value is about P x 2^E (extended:
+//              (hi + lo / 2^64) x 2^E)
+//   N          the format's significand width, hidden or explicit integer
+//              bit included: 24, 53, 64
+//   emin, emax the normal exponent range (emax is also the bias)
+//   A, B, S    the normal region's head (the top N bits of P), tail and
+//              rounded sum
+//   k, M, R, h a subnormal result: k bits of P go below its last place, M is
+//              the significand that remains, R the bits shifted out, h half
+//              their weight; d the addend that stands for R
+//   G          the largest finite value (extended rounding routine)
 #pragma once
 
 #include <array>

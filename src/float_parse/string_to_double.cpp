@@ -7,6 +7,9 @@
 // make P fall short of the true high half by at most 2. The low half L is
 // exact (mod 2^64). Tail: the 11 bits of P below its 53-bit head followed by
 // the top 41 bits of L.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #include "float_parse/binary_core.h"
 #include "float_parse/entries.h"
 #include "float_parse/generated/string_to_double_tbl.h"

@@ -5,6 +5,9 @@
 // entry's own rounding (relative error below 2^-32). The product is
 // normalised by its leading zeros; the 17 bits below the 24-bit head and a
 // sticky bit for the 23 bits under them form the tail.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #include "float_parse/binary_core.h"
 #include "float_parse/entries.h"
 #include "float_parse/generated/string_to_float_tbl.h"

@@ -11,6 +11,9 @@
 //
 // Every rounding is one of the x87 operations of x87.h on operands built
 // from bit patterns, and the regions are those of the shared binary_regions.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #include <bit>
 #include <cerrno>
 #include <cstdint>

@@ -15,6 +15,9 @@
 // and subnormal rules applies follows from E alone, given the format's
 // significand width N (hidden or explicit integer bit included) and its
 // exponent field; binary_regions names those edges once for all formats.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #pragma once
 
 #include <cstdint>
