@@ -17,7 +17,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "float_parse/entries.h"
 #include "float_parse/front_end.h"
@@ -261,10 +260,10 @@ long double finish(const scan_result &r)
     case scan_result::no_number:
         return make(0, 0);
     case scan_result::infinity:
-        return make(r.negative ? 0xFFFF : 0x7FFF, integer_bit);
+        return make(r.negative ? sign_bit | max_exponent_field : max_exponent_field, integer_bit);
     case scan_result::nan:
         // Quiet NaN; a payload fills the significand below the two top bits.
-        return make(0x7FFF, 0xC000000000000000u | (r.nan_has_payload ? r.nan_payload : 0));
+        return make(max_exponent_field, 0xC000000000000000u | (r.nan_has_payload ? r.nan_payload : 0));
     case scan_result::number:
         break;
     }
