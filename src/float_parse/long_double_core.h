@@ -1,6 +1,9 @@
 // Conversion core of the extended-precision (x87 80-bit) parsers, shared by
 // the terminated and the counted form in string_to_long_double.cpp and
 // declared here for the unit tests of the core.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #pragma once
 
 #include <cstdint>
