@@ -1,21 +1,21 @@
-// A C++ program using the library: counted parsing from a std::string and
-// formatting into one, printed for the consumer test to compare.
-#include <zebconv.h>
+// A C++ program using the library through zebconv.hpp: a counted parse of a
+// std::string_view and formatting into a std::string, printed for the
+// consumer test to compare.
+#include <zebconv.hpp>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main()
 {
-    const std::string text = "18446744073709551615 and more";
-    char *end = nullptr;
-    unsigned long long u = __ZEB_str_to_ull(text.data(), 20, &end);
+    constexpr std::string_view text = "18446744073709551615 and more";
+    const auto parsed = zebconv::parse<unsigned long long>(text);
     std::printf("zebconv %d.%d.%d (%d)\n", ZEBCONV_VERSION_MAJOR, ZEBCONV_VERSION_MINOR,
                 ZEBCONV_VERSION_PATCH, ZEBCONV_VERSION);
-    std::printf("str_to_ull: %llu, end at %d\n", u, static_cast<int>(end - text.data()));
-
-    std::string out(static_cast<std::size_t>(__ZEB_f_to_str_f(nullptr, 0, 2, 0.125f)), '\0');
-    int n = __ZEB_f_to_str_f(out.data(), out.size(), 2, 0.125f);
-    std::printf("f_to_str_f: \"%s\" (%d)\n", out.c_str(), n);
+    std::printf("parse<unsigned long long>: %llu, end at %d%s\n", parsed.value,
+                static_cast<int>(parsed.ptr - text.data()), parsed ? "" : ", failed");
+    const std::string out = zebconv::to_string(0.125f, zebconv::chars_format::fixed, 2);
+    std::printf("to_string(0.125f, fixed, 2): \"%s\" (%zu)\n", out.c_str(), out.size());
     return 0;
 }
