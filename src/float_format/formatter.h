@@ -60,15 +60,14 @@ inline int format(char *buf, size_t size, int precision, typename Format::value 
     if constexpr (C == conversion::f) {
         if (Format::beyond_fixed(magnitude, P))
             return hand_over<F>(buf, size, c_format<C>, P, widened);
-    } else if (magnitude >= Format::infinity) [[unlikely]] {
-        return write_inf_nan<F>(buf, size, negative, magnitude > Format::infinity);
-    }
-    if (magnitude == 0) [[unlikely]]
-        return write_zero<F>(buf, size, negative, C, P);
-
-    if constexpr (C == conversion::f) {
+        if (magnitude == 0) [[unlikely]]
+            return write_zero<F>(buf, size, negative, C, P);
         return write_fixed<F>(buf, size, negative, Format::widened(magnitude), P);
     } else {
+        if (magnitude >= Format::infinity)
+            return write_inf_nan<F>(buf, size, negative, magnitude > Format::infinity);
+        if (magnitude == 0)
+            return write_zero<F>(buf, size, negative, C, P);
         digit_string d = Format::significant(magnitude, C == conversion::g ? P : P + 1, negative);
         if constexpr (C == conversion::g)
             return write_g_digits<F>(buf, size, negative, d.A, d.B, d.X, P);

@@ -61,11 +61,16 @@ struct rounding {
     }
 
     // The change of q (0 or 1, and 0xFFFFFFFF for -1 when b < 0) for any
-    // b in (-1, 1).
+    // b in (-1, 1). The addition and the move out are written in asm: b is
+    // already in an SSE register, and the intrinsics would first clear its
+    // upper lane.
     static uint32_t change(bool negative, uint32_t parity, double b)
     {
-        __m128d addend = _mm_xor_pd(_mm_set_sd(b), _mm_load_sd(&sign_mask[negative]));
-        return add(2 * negative + parity, addend, parity);
+        double sum = magic[2 * negative + parity];
+        double addend = negative ? -b : b;
+        uint32_t low;
+        __asm__("addsd %2, %1\n\tmovd %1, %0" : "=r"(low), "+x"(sum) : "x"(addend));
+        return low - 4 - parity;
     }
 
     // The same for b = the value of class cls (0 or 1).
