@@ -35,19 +35,8 @@
 #include "float_format/digits.h"
 #include "float_format/rounding.h"
 #include "frame/exponent_estimates.h"
-#include "frame/primitives.h"
 
 namespace zeb::ffmt::binary64 {
-
-using frame::mul_high64;
-
-// floor(n / 10^k) for 1 <= k <= 18 and n <= 10^18, by multiplication with the
-// reciprocal of the table (its bound is derived in the generator).
-inline uint64_t div_pow10(uint64_t n, int k)
-{
-    const reciprocal &r = ten_pow_reciprocal[k];
-    return mul_high64(n, r.multiplier) >> (r.shift - 64);
-}
 
 // 10^k for 0 <= k <= 9.
 inline uint32_t pow10_32(int k) { return static_cast<uint32_t>(tens[18 - k]); }

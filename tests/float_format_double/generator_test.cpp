@@ -9,6 +9,7 @@
 
 #include "float_format/binary64_generator.h"
 #include "frame/exponent_estimates.h"
+#include "frame/primitives.h"
 #include "float_format_double/formatters.h"
 #include "support/rounding.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace zeb::ffmt;
 using namespace zeb::ffmt::binary64;
+using zeb::frame::mul_high64;
 
 TEST(Fmt64Tables, TellingRows)
 {
@@ -176,21 +178,6 @@ TEST(Fmt64Generator, MultiplyHighAndReciprocalDivision)
         ASSERT_EQ((uint64_t{portable.w[4]} << 32 | portable.w[3]), top) << x;
     }
     const uint64_t top = 1000000000000000000u;
-    for (int k = 1; k <= 18; ++k) {
-        uint64_t d = tens[18 - k];
-        std::vector<uint64_t> ns = {0, 1, d - 1, d, d + 1, top, top - 1, top - d, top - d - 1};
-        for (int i = 0; i < 3000; ++i) {
-            uint64_t q = rng() % (top / d + 1);
-            ns.push_back(q * d - (q != 0));
-            ns.push_back(q * d);
-            ns.push_back(rng() % (top + 1));
-        }
-        for (uint64_t n : ns) {
-            if (n <= top) {
-                ASSERT_EQ(div_pow10(n, k), n / d) << n << " / 10^" << k;
-            }
-        }
-    }
     // The split of N at 10^9: its estimate is off by one on either side near
     // multiples of 10^9 and of 2^28, the corrections' edges.
     std::vector<uint64_t> split_cases = {0, 1, top, top - 1, 999999999, 1000000000};
