@@ -38,4 +38,4 @@ template <> struct entry<double> {
 
 } // namespace zeb::ffmt
 
-ZEB_FLOAT_FORMAT_BINARY64_ENTRIES(ZEB_STAMP_FLOAT_FORMATTER)
+ZEB_STAMP_FLOAT_FORMATTERS(binary64)

@@ -185,4 +185,4 @@ extern "C" ZEB_HIDDEN int zeb_binary32_digits(float value, int n, char *digits)
     return d.X;
 }
 
-ZEB_FLOAT_FORMAT_BINARY32_ENTRIES(ZEB_STAMP_FLOAT_FORMATTER)
+ZEB_STAMP_FLOAT_FORMATTERS(binary32)

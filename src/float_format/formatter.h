@@ -24,6 +24,7 @@
 #include "float_format/conversion.h"
 #include "float_format/hand_over.h"
 #include "float_format/layout.h"
+#include "float_format/entries.h"
 #include "frame/export.h"
 
 namespace zeb::ffmt {
@@ -82,8 +83,20 @@ template <class T> struct entry;
 
 } // namespace zeb::ffmt
 
-// Stamps one row of the lists in entries.h.
-#define ZEB_STAMP_FLOAT_FORMATTER(symbol, type, form_, conversion_)             \
+// Stamps the rows of ZEB_FLOAT_FORMAT_ENTRIES (entries.h) whose format is
+// `own` (binary32, binary64 or extended): every other row expands to
+// nothing.
+#define ZEB_STAMP_FLOAT_FORMATTERS(own) ZEB_FLOAT_FORMAT_ENTRIES(ZEB_STAMP_ROW_IF_##own)
+
+#define ZEB_STAMP_ROW_IF_binary32(symbol, format, type, form_, conversion_) \
+    ZEB_FLOAT_FORMAT_SELECT_##format(ZEB_STAMP_ROW, ZEB_SKIP_ROW, ZEB_SKIP_ROW)(symbol, type, form_, conversion_)
+#define ZEB_STAMP_ROW_IF_binary64(symbol, format, type, form_, conversion_) \
+    ZEB_FLOAT_FORMAT_SELECT_##format(ZEB_SKIP_ROW, ZEB_STAMP_ROW, ZEB_SKIP_ROW)(symbol, type, form_, conversion_)
+#define ZEB_STAMP_ROW_IF_extended(symbol, format, type, form_, conversion_) \
+    ZEB_FLOAT_FORMAT_SELECT_##format(ZEB_SKIP_ROW, ZEB_SKIP_ROW, ZEB_STAMP_ROW)(symbol, type, form_, conversion_)
+
+#define ZEB_SKIP_ROW(symbol, type, form_, conversion_)
+#define ZEB_STAMP_ROW(symbol, type, form_, conversion_)                         \
     extern "C" ZEB_API int symbol(char *buffer, size_t size, int precision, type value) \
     {                                                                           \
         return zeb::ffmt::entry<type>::call<zeb::ffmt::form::form_, zeb::ffmt::conversion::conversion_>( \

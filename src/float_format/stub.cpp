@@ -16,4 +16,4 @@ template <> struct entry<long double> {
 
 } // namespace zeb::ffmt
 
-ZEB_FLOAT_FORMAT_EXTENDED_ENTRIES(ZEB_STAMP_FLOAT_FORMATTER)
+ZEB_STAMP_FLOAT_FORMATTERS(extended)

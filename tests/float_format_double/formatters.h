@@ -36,14 +36,19 @@ struct formatter {
     int limit; // largest precision with own text (none for the extended formatters: -100)
 };
 
+// Rows of an entry list that a table leaves out.
+#define FMT64_SKIP(symbol, form, c)
+
 // The largest precision with own text, by conversion.
 constexpr int double_limit(conv c) { return c == conv::g ? 18 : c == conv::e ? 17 : 6; }
 
 // Terminated %g, %e, %f, then counted %g, %e, %f (the order of the list).
 inline constexpr formatter<double> double_formatters[] = {
-#define FMT64_ROW(symbol, type, form, c) {#symbol, symbol, conv::c, std::string_view(#form) == "counted", double_limit(conv::c)},
-    ZEB_FLOAT_FORMAT_BINARY64_ENTRIES(FMT64_ROW)
+#define FMT64_ENTRY(symbol, form, c) {#symbol, symbol, conv::c, std::string_view(#form) == "counted", double_limit(conv::c)},
+#define FMT64_ROW(symbol, format, type, form, c) ZEB_FLOAT_FORMAT_SELECT_##format(FMT64_SKIP, FMT64_ENTRY, FMT64_SKIP)(symbol, form, c)
+    ZEB_FLOAT_FORMAT_ENTRIES(FMT64_ROW)
 #undef FMT64_ROW
+#undef FMT64_ENTRY
 };
 
 template <class T> const char *c_format(conv c)

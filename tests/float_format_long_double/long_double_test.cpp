@@ -22,9 +22,11 @@ using namespace fmt64test;
 
 // Terminated %g, %e, %f, then counted %g, %e, %f (the order of the list).
 constexpr formatter<long double> long_double_formatters[] = {
-#define FMTLD_ROW(symbol, type, form, c) {#symbol, symbol, conv::c, std::string_view(#form) == "counted", -100},
-    ZEB_FLOAT_FORMAT_EXTENDED_ENTRIES(FMTLD_ROW)
+#define FMTLD_ENTRY(symbol, form, c) {#symbol, symbol, conv::c, std::string_view(#form) == "counted", -100},
+#define FMTLD_ROW(symbol, format, type, form, c) ZEB_FLOAT_FORMAT_SELECT_##format(FMT64_SKIP, FMT64_SKIP, FMTLD_ENTRY)(symbol, form, c)
+    ZEB_FLOAT_FORMAT_ENTRIES(FMTLD_ROW)
 #undef FMTLD_ROW
+#undef FMTLD_ENTRY
 };
 
 // x87 extended values: raw 80-bit patterns, moderate exponents, specials.
