@@ -22,9 +22,9 @@
 
 #include "float_format/binary64_generator.h"
 #include "float_format/conversion.h"
+#include "float_format/entries.h"
 #include "float_format/hand_over.h"
 #include "float_format/layout.h"
-#include "float_format/entries.h"
 #include "frame/export.h"
 
 namespace zeb::ffmt {

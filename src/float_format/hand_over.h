@@ -47,7 +47,7 @@ inline ssize_t byte_window_write(void *cookie, const char *data, size_t n)
 // set up by the C library (which allocates its own FILE); our part of the
 // work stays on the stack, and the stream is used by this thread only.
 template <class T>
-inline void fetch_text_byte(char *target, size_t index, const char *format, int P, T v)
+inline void fetch_text_byte(char *target, size_t index, const char *format, int precision, T v)
 {
     byte_window w{target, index, 0};
     cookie_io_functions_t io{nullptr, &byte_window_write, nullptr, nullptr};
@@ -56,35 +56,35 @@ inline void fetch_text_byte(char *target, size_t index, const char *format, int 
         return; // the C library could not make a stream: the byte stays the NUL it wrote
     char stream_buffer[hand_over_scratch];
     setvbuf(f, stream_buffer, _IOFBF, sizeof stream_buffer);
-    std::fprintf(f, format, P, v);
+    std::fprintf(f, format, precision, v);
     std::fclose(f);
 }
 
-// The C library's text for format (which takes a precision P and one value
-// v, a double or a long double) under the output rule of form F; the result
+// The C library's text for format (which takes a precision, passed as the
+// caller gave it or as counted, and one value v, a double or a long double) under the output rule of form F; the result
 // is the C library's.
-template <form F, class T> inline int hand_over(char *buf, size_t size, const char *format, int P, T v)
+template <form F, class T> inline int hand_over(char *buf, size_t size, const char *format, int precision, T v)
 {
     static_assert(sizeof(T) == sizeof(double) || sizeof(T) == sizeof(long double));
     constexpr size_t unknown = static_cast<size_t>(-1);
     if constexpr (F == form::terminated) {
-        return __snprintf_chk(buf, size, 1, unknown, format, P, v);
+        return __snprintf_chk(buf, size, 1, unknown, format, precision, v);
     } else {
         if (size == 0)
-            return __snprintf_chk(nullptr, 0, 1, unknown, format, P, v);
+            return __snprintf_chk(nullptr, 0, 1, unknown, format, precision, v);
         if (size <= hand_over_scratch) {
             char tmp[hand_over_scratch + 1];
-            int L = __snprintf_chk(tmp, size + 1, 1, unknown, format, P, v);
+            int L = __snprintf_chk(tmp, size + 1, 1, unknown, format, precision, v);
             if (L >= 0)
                 copy_out<F>(buf, size, tmp, static_cast<size_t>(L));
             return L;
         }
         // A big buffer: the text usually fits and one call is all it takes.
-        int L = __snprintf_chk(buf, size, 1, unknown, format, P, v);
+        int L = __snprintf_chk(buf, size, 1, unknown, format, precision, v);
         if (L >= 0 && static_cast<size_t>(L) >= size) {
             // The first size - 1 characters are in place and a NUL at
             // size - 1; that position must hold character size - 1 instead.
-            fetch_text_byte(buf + size - 1, size - 1, format, P, v);
+            fetch_text_byte(buf + size - 1, size - 1, format, precision, v);
         }
         return L;
     }
