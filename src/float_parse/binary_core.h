@@ -37,6 +37,7 @@
 #include <emmintrin.h>
 
 #include "float_parse/front_end.h"
+#include "frame/exponent_estimates.h"
 
 namespace zeb::fparse {
 
@@ -101,12 +102,9 @@ struct binary64_format {
     static product multiply(accumulator V, std::int32_t i);
 };
 
-// floor(log2(10^e)) for |e| <= 343: 608680 / 2^18 = 2.32192993... is
-// log2(10) - 1 = 2.32192809... rounded up by 1.8e-6; the product e x 608680
-// fits 32 bits, and the approximation error (below 6.3e-4 for |e| <= 343)
-// never crosses an integer there (tools/gen_float_parse_tables.py checks
-// every e of both tables).
-constexpr std::int32_t floor_log2_pow10(std::int32_t e) { return ((e * 608680) >> 18) + e; }
+// floor(log2(10^e)) for the table exponents, |e| <= 343 (its domain and
+// bounds: frame/exponent_estimates.h).
+using frame::floor_log2_pow10;
 
 namespace detail {
 
