@@ -141,7 +141,9 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
 
     __m128i chars = _mm_add_epi8(digits, _mm_set1_epi8('0'));
     __m128i text = _mm_shuffle_epi8(chars, _mm_loadu_si128(reinterpret_cast<const __m128i *>(shift_pattern + p)));
-    auto render_head = [&](char *out) {
+    // The sign is captured by an init-capture: a structured binding itself
+    // cannot be named inside a lambda by every compiler we build with.
+    auto render_head = [&, negative = negative](char *out) {
         if (negative)
             *out++ = '-';
         if (top_digits != 0)
