@@ -6,8 +6,7 @@
 // every library pays the same call overhead; inside the adapter the library is
 // called as its users would call it (through the PLT for zebconv and glibc,
 // inlined for the header-only ones).
-#ifndef ZEB_BENCH_BENCH_H
-#define ZEB_BENCH_BENCH_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -15,23 +14,23 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+namespace zeb::bench {
 
 // The libraries compared; the summary table has one column for each.
-enum class Lib { zebconv, glibc, charconv, fast_float, fmt, double_conversion };
+enum class library { zebconv, glibc, charconv, fast_float, fmt, double_conversion };
 inline constexpr int lib_count = 6;
-const char *lib_name(Lib lib);
+const char *lib_name(library lib);
 
 // zebconv's entries: the function a program calls (the dispatcher where
 // there is one) or, for the sixteen dispatched functions, one of the two
 // variants behind the dispatcher.
-enum class Variant { none, entry, generic, sse4 };
+enum class variant_kind { none, entry, generic, sse4 };
 
-struct ContenderInfo {
-    std::string name;      // what is called: "__ZEB_str_to_u.A", "strtoul"
-    Lib lib;
-    Variant variant = Variant::none;
-    bool reference = false;  // glibc: the oracle of the cross-check
+struct contender_info {
+    std::string name; // what is called: "__ZEB_str_to_u.A", "strtoul"
+    library lib;
+    variant_kind variant = variant_kind::none;
+    bool reference = false; // glibc: the oracle of the cross-check
     bool available = true;
     std::string why_unavailable;
 };
@@ -39,17 +38,19 @@ struct ContenderInfo {
 // Outcome of running one contender over every item and comparing with the
 // reference. `approximate` counts results one unit in the last place away
 // from the reference (allowed for zebconv's floating-point parsers only).
-struct Check {
+struct check_result {
     int mismatches = 0;
     int approximate = 0;
     std::string first_mismatch;
 };
 
-class Workload {
+class workload {
 public:
-    Workload(std::string id, std::string group, std::string title)
-        : id_(std::move(id)), group_(std::move(group)), title_(std::move(title)) {}
-    virtual ~Workload() = default;
+    workload(std::string id, std::string group, std::string title)
+        : id_(std::move(id)), group_(std::move(group)), title_(std::move(title))
+    {
+    }
+    virtual ~workload() = default;
 
     const std::string &id() const { return id_; }
     const std::string &group() const { return group_; }
@@ -57,9 +58,9 @@ public:
 
     virtual size_t items() const = 0;
     virtual size_t contenders() const = 0;
-    virtual const ContenderInfo &info(size_t c) const = 0;
+    virtual const contender_info &info(size_t c) const = 0;
     // Compares contender c with the reference on every item.
-    virtual Check check(size_t c) = 0;
+    virtual check_result check(size_t c) = 0;
     // One pass over every item; the result only keeps the calls alive.
     virtual uint32_t pass(size_t c) = 0;
     // A pass through an adapter that does nothing: the harness's own cost.
@@ -69,26 +70,27 @@ private:
     std::string id_, group_, title_;
 };
 
-using WorkloadList = std::vector<std::unique_ptr<Workload>>;
+using workload_list = std::vector<std::unique_ptr<workload>>;
 
-struct Config {
+struct workload_config {
     size_t items = 4096;
 };
 
 // Each family of workloads lives in its own unit.
-void add_integer_parse(WorkloadList &out, const Config &config);
-void add_integer_format(WorkloadList &out, const Config &config);
-void add_float_format(WorkloadList &out, const Config &config);
-void add_float_parse(WorkloadList &out, const Config &config);
+void add_integer_parse(workload_list &out, const workload_config &config);
+void add_integer_format(workload_list &out, const workload_config &config);
+void add_float_format(workload_list &out, const workload_config &config);
+void add_float_parse(workload_list &out, const workload_config &config);
 
 // Which optional contenders this program was built with, for the report.
-struct BuildNote {
-    Lib lib;
+struct build_note {
+    library lib;
     bool built;
     std::string note;
 };
-std::vector<BuildNote> build_notes();
+std::vector<build_note> build_notes();
 
-}  // namespace bench
+// Whether this processor runs zebconv's SSE4.2 variants.
+bool cpu_runs_sse4();
 
-#endif
+} // namespace zeb::bench

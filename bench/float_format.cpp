@@ -15,44 +15,57 @@
 #include <double-conversion/double-conversion.h>
 #endif
 
-namespace bench {
+namespace zeb::bench {
 namespace {
 
-enum class Style { g, e, f };
+enum class conversion_style { g, e, f };
 
 template <class T, int (*F)(char *, size_t, int, T)>
-int zeb_format(char *buffer, size_t size, int precision, T value) {
+int zeb_format(char *buffer, size_t size, int precision, T value)
+{
     return F(buffer, size, precision, value);
 }
 
-template <class T, Style S>
-int glibc_format(char *buffer, size_t size, int precision, T value) {
+template <class T, conversion_style S>
+int glibc_format(char *buffer, size_t size, int precision, T value)
+{
     if constexpr (std::is_same_v<T, long double>) {
-        return std::snprintf(buffer, size, S == Style::g ? "%.*Lg" : S == Style::e ? "%.*Le" : "%.*Lf", precision,
-                             value);
+        return std::snprintf(buffer, size,
+            S == conversion_style::g       ? "%.*Lg"
+                : S == conversion_style::e ? "%.*Le"
+                                           : "%.*Lf",
+            precision, value);
     } else {
-        return std::snprintf(buffer, size, S == Style::g ? "%.*g" : S == Style::e ? "%.*e" : "%.*f", precision,
-                             static_cast<double>(value));
+        return std::snprintf(buffer, size,
+            S == conversion_style::g       ? "%.*g"
+                : S == conversion_style::e ? "%.*e"
+                                           : "%.*f",
+            precision, static_cast<double>(value));
     }
 }
 
 #if ZEB_BENCH_HAVE_CHARCONV_FLOAT
-template <class T, Style S>
-int charconv_format(char *buffer, size_t size, int precision, T value) {
-    constexpr std::chars_format format = S == Style::g   ? std::chars_format::general
-                                         : S == Style::e ? std::chars_format::scientific
-                                                         : std::chars_format::fixed;
+template <class T, conversion_style S>
+int charconv_format(char *buffer, size_t size, int precision, T value)
+{
+    constexpr std::chars_format format = S == conversion_style::g ? std::chars_format::general
+        : S == conversion_style::e                                ? std::chars_format::scientific
+                                                                  : std::chars_format::fixed;
     return static_cast<int>(std::to_chars(buffer, buffer + size, value, format, precision).ptr - buffer);
 }
 #endif
 
 #if ZEB_BENCH_HAVE_FMT
-template <class T, Style S>
-int fmt_format(char *buffer, size_t, int precision, T value) {
+template <class T, conversion_style S>
+int fmt_format(char *buffer, size_t, int precision, T value)
+{
     char *end;
-    if constexpr (S == Style::g) end = fmt::format_to(buffer, FMT_COMPILE("{:.{}g}"), value, precision);
-    if constexpr (S == Style::e) end = fmt::format_to(buffer, FMT_COMPILE("{:.{}e}"), value, precision);
-    if constexpr (S == Style::f) end = fmt::format_to(buffer, FMT_COMPILE("{:.{}f}"), value, precision);
+    if constexpr (S == conversion_style::g)
+        end = fmt::format_to(buffer, FMT_COMPILE("{:.{}g}"), value, precision);
+    if constexpr (S == conversion_style::e)
+        end = fmt::format_to(buffer, FMT_COMPILE("{:.{}e}"), value, precision);
+    if constexpr (S == conversion_style::f)
+        end = fmt::format_to(buffer, FMT_COMPILE("{:.{}f}"), value, precision);
     return static_cast<int>(end - buffer);
 }
 #endif
@@ -63,18 +76,22 @@ using double_conversion::DoubleToStringConverter;
 // printf's layout: exponent sign and at least two exponent digits; %g keeps
 // the fixed style for decimal exponents from -4 to precision - 1 and drops
 // trailing zeros.
-const DoubleToStringConverter dc_g(DoubleToStringConverter::EMIT_POSITIVE_EXPONENT_SIGN |
-                                       DoubleToStringConverter::NO_TRAILING_ZERO,
-                                   "inf", "nan", 'e', -4, 6, 4, 0, 2);
-const DoubleToStringConverter dc_ef(DoubleToStringConverter::EMIT_POSITIVE_EXPONENT_SIGN, "inf", "nan", 'e', -4, 6,
-                                    4, 0, 2);
+const DoubleToStringConverter dc_g(
+    DoubleToStringConverter::EMIT_POSITIVE_EXPONENT_SIGN | DoubleToStringConverter::NO_TRAILING_ZERO, "inf", "nan", 'e',
+    -4, 6, 4, 0, 2);
+const DoubleToStringConverter dc_ef(
+    DoubleToStringConverter::EMIT_POSITIVE_EXPONENT_SIGN, "inf", "nan", 'e', -4, 6, 4, 0, 2);
 
-template <class T, Style S>
-int dc_format(char *buffer, size_t size, int precision, T value) {
+template <class T, conversion_style S>
+int dc_format(char *buffer, size_t size, int precision, T value)
+{
     double_conversion::StringBuilder builder(buffer, static_cast<int>(size));
-    if constexpr (S == Style::g) dc_g.ToPrecision(value, precision, &builder);
-    if constexpr (S == Style::e) dc_ef.ToExponential(value, precision, &builder);
-    if constexpr (S == Style::f) dc_ef.ToFixed(value, precision, &builder);
+    if constexpr (S == conversion_style::g)
+        dc_g.ToPrecision(value, precision, &builder);
+    if constexpr (S == conversion_style::e)
+        dc_ef.ToExponential(value, precision, &builder);
+    if constexpr (S == conversion_style::f)
+        dc_ef.ToFixed(value, precision, &builder);
     int length = builder.position();
     builder.Finalize();
     return length;
@@ -82,35 +99,37 @@ int dc_format(char *buffer, size_t size, int precision, T value) {
 #endif
 
 // zebconv's two forms of one style for one type.
-template <class T, Style S>
-std::vector<Entry<FormatFn<T>>> zeb_entries();
+template <class T, conversion_style S>
+std::vector<contender<format_fn<T>>> zeb_entries();
 
-#define ZEB_PAIR(T, S, terminated, counted)                                                           \
-    template <>                                                                                       \
-    std::vector<Entry<FormatFn<T>>> zeb_entries<T, S>() {                                             \
-        return {zeb(#terminated, Variant::entry, symbol(&terminated), &zeb_format<T, &terminated>),  \
-                zeb(#counted, Variant::entry, symbol(&counted), &zeb_format<T, &counted>)};            \
+#define ZEB_PAIR(T, S, terminated, counted)                                                                            \
+    template <>                                                                                                        \
+    std::vector<contender<format_fn<T>>> zeb_entries<T, S>()                                                           \
+    {                                                                                                                  \
+        return {zeb(#terminated, variant_kind::entry, symbol(&terminated), &zeb_format<T, &terminated>),               \
+            zeb(#counted, variant_kind::entry, symbol(&counted), &zeb_format<T, &counted>)};                           \
     }
-ZEB_PAIR(float, Style::g, __ZEB_float_to_string, __ZEB_f_to_str)
-ZEB_PAIR(double, Style::g, __ZEB_double_to_string, __ZEB_d_to_str)
-ZEB_PAIR(double, Style::e, __ZEB_double_to_string_e, __ZEB_d_to_str_e)
-ZEB_PAIR(double, Style::f, __ZEB_double_to_string_f, __ZEB_d_to_str_f)
-ZEB_PAIR(long double, Style::g, __ZEB_long_double_to_string, __ZEB_ld_to_str)
+ZEB_PAIR(float, conversion_style::g, __ZEB_float_to_string, __ZEB_f_to_str)
+ZEB_PAIR(double, conversion_style::g, __ZEB_double_to_string, __ZEB_d_to_str)
+ZEB_PAIR(double, conversion_style::e, __ZEB_double_to_string_e, __ZEB_d_to_str_e)
+ZEB_PAIR(double, conversion_style::f, __ZEB_double_to_string_f, __ZEB_d_to_str_f)
+ZEB_PAIR(long double, conversion_style::g, __ZEB_long_double_to_string, __ZEB_ld_to_str)
 #undef ZEB_PAIR
 
-template <class T, Style S>
-std::vector<Entry<FormatFn<T>>> all_entries() {
-    std::vector<Entry<FormatFn<T>>> entries = zeb_entries<T, S>();
-    entries.push_back(other("snprintf", Lib::glibc, &glibc_format<T, S>, true));
+template <class T, conversion_style S>
+std::vector<contender<format_fn<T>>> all_entries()
+{
+    std::vector<contender<format_fn<T>>> entries = zeb_entries<T, S>();
+    entries.push_back(other("snprintf", library::glibc, &glibc_format<T, S>, true));
 #if ZEB_BENCH_HAVE_CHARCONV_FLOAT
-    entries.push_back(other("std::to_chars", Lib::charconv, &charconv_format<T, S>));
+    entries.push_back(other("std::to_chars", library::charconv, &charconv_format<T, S>));
 #endif
 #if ZEB_BENCH_HAVE_FMT
-    entries.push_back(other("fmt::format_to(FMT_COMPILE)", Lib::fmt, &fmt_format<T, S>));
+    entries.push_back(other("fmt::format_to(FMT_COMPILE)", library::fmt, &fmt_format<T, S>));
 #endif
 #if ZEB_BENCH_HAVE_DOUBLE_CONVERSION
     if constexpr (!std::is_same_v<T, long double>)
-        entries.push_back(other("DoubleToStringConverter", Lib::double_conversion, &dc_format<T, S>));
+        entries.push_back(other("DoubleToStringConverter", library::double_conversion, &dc_format<T, S>));
 #endif
     return entries;
 }
@@ -118,63 +137,77 @@ std::vector<Entry<FormatFn<T>>> all_entries() {
 // Values of one input class: "random" (uniformly random finite encodings)
 // or "human" (short decimals as people write them, rounded to the type).
 template <class T>
-std::vector<T> make_values(const std::string &seed, bool human, double magnitude_limit, size_t count) {
-    Rng rng(seed);
+std::vector<T> make_values(const std::string &seed, bool human, double magnitude_limit, size_t count)
+{
+    seeded_random rng(seed);
     std::vector<T> values;
     while (values.size() < count) {
         T value;
         if (human) {
             std::string text = human_decimal(rng);
-            if constexpr (std::is_same_v<T, float>) value = std::strtof(text.c_str(), nullptr);
-            if constexpr (std::is_same_v<T, double>) value = std::strtod(text.c_str(), nullptr);
-            if constexpr (std::is_same_v<T, long double>) value = std::strtold(text.c_str(), nullptr);
+            if constexpr (std::is_same_v<T, float>)
+                value = std::strtof(text.c_str(), nullptr);
+            if constexpr (std::is_same_v<T, double>)
+                value = std::strtod(text.c_str(), nullptr);
+            if constexpr (std::is_same_v<T, long double>)
+                value = std::strtold(text.c_str(), nullptr);
         } else {
-            if constexpr (std::is_same_v<T, float>) value = random_float(rng);
-            if constexpr (std::is_same_v<T, double>) value = random_double(rng);
-            if constexpr (std::is_same_v<T, long double>) value = random_long_double(rng);
+            if constexpr (std::is_same_v<T, float>)
+                value = random_float(rng);
+            if constexpr (std::is_same_v<T, double>)
+                value = random_double(rng);
+            if constexpr (std::is_same_v<T, long double>)
+                value = random_long_double(rng);
         }
-        if (std::fabs(static_cast<long double>(value)) < magnitude_limit) values.push_back(value);
+        if (std::fabs(static_cast<long double>(value)) < magnitude_limit)
+            values.push_back(value);
     }
     return values;
 }
 
-template <class T, Style S>
-void add(WorkloadList &out, const Config &config, int precision, bool human) {
-    const char style = S == Style::g ? 'g' : S == Style::e ? 'e' : 'f';
-    const std::string conversion = std::string("%.") + std::to_string(precision) + (std::is_same_v<T, long double> ? "L" : "") + style;
-    std::string id = std::string(type_name(T())) + "-format/" + style + std::to_string(precision) +
-                     (human ? "-human" : "-random");
+template <class T, conversion_style S>
+void add(workload_list &out, const workload_config &config, int precision, bool human)
+{
+    const char style = S == conversion_style::g ? 'g' : S == conversion_style::e ? 'e' : 'f';
+    const std::string conversion =
+        std::string("%.") + std::to_string(precision) + (std::is_same_v<T, long double> ? "L" : "") + style;
+    std::string id =
+        std::string(type_name(T())) + "-format/" + style + std::to_string(precision) + (human ? "-human" : "-random");
     for (char &c : id)
-        if (c == ' ') c = '-';
+        if (c == ' ')
+            c = '-';
     // %f of large magnitudes is a long run of integer digits: |x| < 1e15.
-    double limit = S == Style::f ? 1e15 : HUGE_VAL;
+    double limit = S == conversion_style::f ? 1e15 : HUGE_VAL;
     std::string title = conversion + ", " + (human ? "short decimals" : "random " + std::string(type_name(T())) + "s");
-    if (S == Style::f && !human) title += " below 1e15";
+    if (S == conversion_style::f && !human)
+        title += " below 1e15";
     std::string group = std::string(type_name(T())) + " formatting";
-    out.push_back(std::make_unique<FormatWorkload<T>>(id, group, title, make_values<T>(id, human, limit, config.items),
-                                                      all_entries<T, S>(), precision));
+    out.push_back(std::make_unique<format_workload<T>>(
+        id, group, title, make_values<T>(id, human, limit, config.items), all_entries<T, S>(), precision));
 }
 
-template <class T, Style S>
-void add_both(WorkloadList &out, const Config &config, int precision) {
+template <class T, conversion_style S>
+void add_both(workload_list &out, const workload_config &config, int precision)
+{
     add<T, S>(out, config, precision, false);
     add<T, S>(out, config, precision, true);
 }
 
-}  // namespace
+} // namespace
 
-void add_float_format(WorkloadList &out, const Config &config) {
-    add_both<double, Style::g>(out, config, 6);
-    add_both<double, Style::g>(out, config, 17);
-    add_both<double, Style::e>(out, config, 6);
-    add_both<double, Style::e>(out, config, 15);
-    add_both<double, Style::f>(out, config, 2);
-    add_both<double, Style::f>(out, config, 6);
-    add_both<float, Style::g>(out, config, 6);
-    add_both<float, Style::g>(out, config, 9);
+void add_float_format(workload_list &out, const workload_config &config)
+{
+    add_both<double, conversion_style::g>(out, config, 6);
+    add_both<double, conversion_style::g>(out, config, 17);
+    add_both<double, conversion_style::e>(out, config, 6);
+    add_both<double, conversion_style::e>(out, config, 15);
+    add_both<double, conversion_style::f>(out, config, 2);
+    add_both<double, conversion_style::f>(out, config, 6);
+    add_both<float, conversion_style::g>(out, config, 6);
+    add_both<float, conversion_style::g>(out, config, 9);
     // The extended formatters hand every request to the C library: one
     // workload shows what that costs.
-    add<long double, Style::g>(out, config, 6, false);
+    add<long double, conversion_style::g>(out, config, 6, false);
 }
 
-}  // namespace bench
+} // namespace zeb::bench

@@ -3,6 +3,9 @@
 #include "kinds.h"
 #include "zeb_weak.h"
 
+#include "integer/format_entries.h"
+#include "integer/parse_entries.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <limits>
@@ -12,30 +15,38 @@
 #include <fmt/format.h>
 #endif
 
-namespace bench {
+namespace zeb::bench {
 namespace {
 
 // ---- parsing adapters ------------------------------------------------------------
 template <class T, T (*F)(const char *, char **)>
-T zeb_terminated(const TextItem &item, char **end) {
+T zeb_terminated(const text_item &item, char **end)
+{
     return F(item.text, end);
 }
 
 template <class T, T (*F)(const char *, size_t, char **)>
-T zeb_counted(const TextItem &item, char **end) {
+T zeb_counted(const text_item &item, char **end)
+{
     return F(item.text, item.length, end);
 }
 
 template <class T>
-T glibc_parse(const TextItem &item, char **end) {
-    if constexpr (std::is_same_v<T, unsigned>) return std::strtoul(item.text, end, 10);
-    if constexpr (std::is_same_v<T, unsigned long long>) return std::strtoull(item.text, end, 10);
-    if constexpr (std::is_same_v<T, int>) return std::strtol(item.text, end, 10);
-    if constexpr (std::is_same_v<T, long long>) return std::strtoll(item.text, end, 10);
+T glibc_parse(const text_item &item, char **end)
+{
+    if constexpr (std::is_same_v<T, unsigned>)
+        return std::strtoul(item.text, end, 10);
+    if constexpr (std::is_same_v<T, unsigned long long>)
+        return std::strtoull(item.text, end, 10);
+    if constexpr (std::is_same_v<T, int>)
+        return std::strtol(item.text, end, 10);
+    if constexpr (std::is_same_v<T, long long>)
+        return std::strtoll(item.text, end, 10);
 }
 
 template <class T>
-T charconv_parse(const TextItem &item, char **end) {
+T charconv_parse(const text_item &item, char **end)
+{
     T value = 0;
     *end = const_cast<char *>(std::from_chars(item.text, item.text + item.length, value).ptr);
     return value;
@@ -43,74 +54,101 @@ T charconv_parse(const TextItem &item, char **end) {
 
 // ---- formatting adapters ------------------------------------------------------------
 template <class T, int (*F)(char *, size_t, T)>
-int zeb_format(char *buffer, size_t size, int, T value) {
+int zeb_format(char *buffer, size_t size, int, T value)
+{
     return F(buffer, size, value);
 }
 
 template <class T>
-int glibc_format(char *buffer, size_t size, int, T value) {
-    if constexpr (std::is_same_v<T, unsigned>) return std::snprintf(buffer, size, "%u", value);
-    if constexpr (std::is_same_v<T, unsigned long long>) return std::snprintf(buffer, size, "%llu", value);
-    if constexpr (std::is_same_v<T, int>) return std::snprintf(buffer, size, "%d", value);
-    if constexpr (std::is_same_v<T, long long>) return std::snprintf(buffer, size, "%lld", value);
+int glibc_format(char *buffer, size_t size, int, T value)
+{
+    if constexpr (std::is_same_v<T, unsigned>)
+        return std::snprintf(buffer, size, "%u", value);
+    if constexpr (std::is_same_v<T, unsigned long long>)
+        return std::snprintf(buffer, size, "%llu", value);
+    if constexpr (std::is_same_v<T, int>)
+        return std::snprintf(buffer, size, "%d", value);
+    if constexpr (std::is_same_v<T, long long>)
+        return std::snprintf(buffer, size, "%lld", value);
 }
 
 template <class T>
-int charconv_format(char *buffer, size_t size, int, T value) {
+int charconv_format(char *buffer, size_t size, int, T value)
+{
     return static_cast<int>(std::to_chars(buffer, buffer + size, value).ptr - buffer);
 }
 
 #if ZEB_BENCH_HAVE_FMT
 template <class T>
-int fmt_format(char *buffer, size_t, int, T value) {
+int fmt_format(char *buffer, size_t, int, T value)
+{
     return static_cast<int>(fmt::format_to(buffer, FMT_COMPILE("{}"), value) - buffer);
 }
 #endif
 
-// The six zebconv entries of one parser or formatter pair: the terminated
-// and the counted form, each as dispatcher, generic and SSE4.2 variant.
-#define ZEB_SIX(adapt_terminated, adapt_counted, T, terminated, counted)                                  \
-    zeb(#terminated, Variant::entry, symbol(&terminated), &adapt_terminated<T, &terminated>),            \
-        zeb(#terminated ".A", Variant::generic, symbol(&terminated##_A), &adapt_terminated<T, &terminated##_A>), \
-        zeb(#terminated "_sse4", Variant::sse4, symbol(&terminated##_sse4),                               \
-            &adapt_terminated<T, &terminated##_sse4>),                                                    \
-        zeb(#counted, Variant::entry, symbol(&counted), &adapt_counted<T, &counted>),                     \
-        zeb(#counted ".A", Variant::generic, symbol(&counted##_A), &adapt_counted<T, &counted##_A>),      \
-        zeb(#counted "_sse4", Variant::sse4, symbol(&counted##_sse4), &adapt_counted<T, &counted##_sse4>)
+// zebconv's entries of one function, a row of the library's lists: the
+// dispatcher, the generic and the SSE4.2 variant, each called through
+// `adapter`.
+#define ZEB_BENCH_ENTRIES(name, adapter)                                                                               \
+    zeb(#name, variant_kind::entry, symbol(&name), &adapter<T, &name>),                                                \
+        zeb(#name ".A", variant_kind::generic, symbol(&name##_A), &adapter<T, &name##_A>),                             \
+        zeb(#name "_sse4", variant_kind::sse4, symbol(&name##_sse4), &adapter<T, &name##_sse4>)
 
+// The six parsing entries of type T: the terminated form's three, then the
+// counted form's.
 template <class T>
-struct Names;
+std::vector<contender<parse_fn<T, text_item>>> zeb_parsers()
+{
+    std::vector<contender<parse_fn<T, text_item>>> out;
+#define ZEB_BENCH_PARSER(name, base, type, form, radix)                                                                \
+    if constexpr (std::is_same_v<T, type>)                                                                             \
+        out.insert(out.end(), {ZEB_BENCH_ENTRIES(name, zeb_##form)});
+    ZEB_DECIMAL_PARSERS(ZEB_BENCH_PARSER)
+#undef ZEB_BENCH_PARSER
+    return out;
+}
+
+// The six formatting entries of type T, in the same order.
+template <class T>
+std::vector<contender<format_fn<T>>> zeb_formatters()
+{
+    std::vector<contender<format_fn<T>>> out;
+#define ZEB_BENCH_FORMATTER(name, base, type, form, is_signed, base32)                                                 \
+    if constexpr (std::is_same_v<T, type>)                                                                             \
+        out.insert(out.end(), {ZEB_BENCH_ENTRIES(name, zeb_format)});
+    ZEB_INTEGER_FORMATTERS(ZEB_BENCH_FORMATTER)
+#undef ZEB_BENCH_FORMATTER
+    return out;
+}
+#undef ZEB_BENCH_ENTRIES
 
 // The names of one integer type: its short name, glibc's parser and
-// conversion, and zebconv's six parsing and six formatting entries.
-#define ZEB_NAMES(T, short_name, parser, conversion, parse_terminated, parse_counted, format_terminated,   \
-                  format_counted)                                                                           \
-    template <>                                                                                             \
-    struct Names<T> {                                                                                       \
-        static constexpr const char *type = short_name, *glibc_parse = parser,                             \
-                                    *glibc_format = "snprintf " conversion;                                 \
-        static std::vector<Entry<ParseFn<T, TextItem>>> zeb_parse() {                                       \
-            return {ZEB_SIX(zeb_terminated, zeb_counted, T, parse_terminated, parse_counted)};              \
-        }                                                                                                   \
-        static std::vector<Entry<FormatFn<T>>> zeb_format_entries() {                                       \
-            return {ZEB_SIX(zeb_format, zeb_format, T, format_terminated, format_counted)};                 \
-        }                                                                                                   \
-    };
-ZEB_NAMES(unsigned, "u32", "strtoul", "%u", __ZEB_string_to_uint, __ZEB_str_to_u, __ZEB_uint_to_string,
-          __ZEB_u_to_str)
-ZEB_NAMES(unsigned long long, "u64", "strtoull", "%llu", __ZEB_string_to_uint64, __ZEB_str_to_ull,
-          __ZEB_uint64_to_string, __ZEB_ull_to_str)
-ZEB_NAMES(int, "i32", "strtol", "%d", __ZEB_string_to_int, __ZEB_str_to_i, __ZEB_int_to_string, __ZEB_i_to_str)
-ZEB_NAMES(long long, "i64", "strtoll", "%lld", __ZEB_string_to_int64, __ZEB_str_to_ll, __ZEB_int64_to_string,
-          __ZEB_ll_to_str)
-#undef ZEB_NAMES
+// conversion.
+template <class T>
+struct type_names;
+template <>
+struct type_names<unsigned> {
+    static constexpr const char *type = "u32", *glibc_parse = "strtoul", *glibc_format = "snprintf %u";
+};
+template <>
+struct type_names<unsigned long long> {
+    static constexpr const char *type = "u64", *glibc_parse = "strtoull", *glibc_format = "snprintf %llu";
+};
+template <>
+struct type_names<int> {
+    static constexpr const char *type = "i32", *glibc_parse = "strtol", *glibc_format = "snprintf %d";
+};
+template <>
+struct type_names<long long> {
+    static constexpr const char *type = "i64", *glibc_parse = "strtoll", *glibc_format = "snprintf %lld";
+};
 
 // One input class: digit counts uniform in [min_digits, max_digits], or
 // values uniform below `uniform_below` when that is not 0; signed types get a
 // minus sign on about half of the values.
-struct Shape {
-    const char *suffix;  // of the workload id
-    const char *what;    // of the title
+struct input_class {
+    const char *suffix; // of the workload id
+    const char *what; // of the title
     int min_digits, max_digits;
     uint64_t uniform_below = 0;
     // The counted parsers get the bytes up to the end of the whole block of
@@ -120,70 +158,79 @@ struct Shape {
 };
 
 template <class T>
-std::vector<T> make_values(const std::string &seed, const Shape &shape, size_t count) {
-    Rng rng(seed);
+std::vector<T> make_values(const std::string &seed, const input_class &shape, size_t count)
+{
+    seeded_random rng(seed);
     std::vector<T> values;
     using U = std::make_unsigned_t<T>;
     for (size_t i = 0; i < count; ++i) {
         bool negative = std::is_signed_v<T> && rng.below(2) == 0;
         // A negative value may reach one more than the largest positive one.
         U limit = static_cast<U>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
-        U magnitude = static_cast<U>(shape.uniform_below != 0 ? rng.below(shape.uniform_below)
-                                                              : uniform_digits(rng, shape.min_digits, shape.max_digits, limit));
+        U magnitude =
+            static_cast<U>(shape.uniform_below != 0 ? rng.below(shape.uniform_below)
+                                                    : uniform_digits(rng, shape.min_digits, shape.max_digits, limit));
         values.push_back(static_cast<T>(negative ? U(0) - magnitude : magnitude));
     }
     return values;
 }
 
 template <class T>
-std::string title_of(const Shape &shape) {
-    std::string title = std::string(Names<T>::type) + ", " + shape.what;
-    if (std::is_signed_v<T>) title += ", half negative";
+std::string title_of(const input_class &shape)
+{
+    std::string title = std::string(type_names<T>::type) + ", " + shape.what;
+    if (std::is_signed_v<T>)
+        title += ", half negative";
     return title;
 }
 
 template <class T>
-void add_parse(WorkloadList &out, const Config &config, const Shape &shape) {
-    std::string id = std::string("int-parse/") + Names<T>::type + shape.suffix;
+void add_parse(workload_list &out, const workload_config &config, const input_class &shape)
+{
+    std::string id = std::string("int-parse/") + type_names<T>::type + shape.suffix;
     std::vector<std::string> strings;
-    for (T value : make_values<T>(id, shape, config.items)) strings.push_back(show_value(value));
-    std::vector<TextItem> items;
-    std::shared_ptr<const TextBlock> texts = make_text_items(strings, items);
+    for (T value : make_values<T>(id, shape, config.items))
+        strings.push_back(show_value(value));
+    std::vector<text_item> items;
+    std::shared_ptr<const text_block> texts = make_text_items(strings, items);
     if (shape.count_to_block_end)
-        for (TextItem &item : items) item.length = static_cast<size_t>(texts->at(texts->size()) - item.text);
+        for (text_item &item : items)
+            item.length = static_cast<size_t>(texts->at(texts->size()) - item.text);
 
-    std::vector<Entry<ParseFn<T, TextItem>>> entries = Names<T>::zeb_parse();
-    entries.push_back(other(Names<T>::glibc_parse, Lib::glibc, &glibc_parse<T>, true));
-    entries.push_back(other("std::from_chars", Lib::charconv, &charconv_parse<T>));
-    out.push_back(std::make_unique<ParseWorkload<T, TextItem>>(id, "integer parsing", title_of<T>(shape),
-                                                                std::move(items), std::move(entries), texts));
+    std::vector<contender<parse_fn<T, text_item>>> entries = zeb_parsers<T>();
+    entries.push_back(other(type_names<T>::glibc_parse, library::glibc, &glibc_parse<T>, true));
+    entries.push_back(other("std::from_chars", library::charconv, &charconv_parse<T>));
+    out.push_back(std::make_unique<parse_workload<T, text_item>>(
+        id, "integer parsing", title_of<T>(shape), std::move(items), std::move(entries), texts));
 }
 
 template <class T>
-void add_format(WorkloadList &out, const Config &config, const Shape &shape) {
-    std::string id = std::string("int-format/") + Names<T>::type + shape.suffix;
-    std::vector<Entry<FormatFn<T>>> entries = Names<T>::zeb_format_entries();
-    entries.push_back(other(Names<T>::glibc_format, Lib::glibc, &glibc_format<T>, true));
-    entries.push_back(other("std::to_chars", Lib::charconv, &charconv_format<T>));
+void add_format(workload_list &out, const workload_config &config, const input_class &shape)
+{
+    std::string id = std::string("int-format/") + type_names<T>::type + shape.suffix;
+    std::vector<contender<format_fn<T>>> entries = zeb_formatters<T>();
+    entries.push_back(other(type_names<T>::glibc_format, library::glibc, &glibc_format<T>, true));
+    entries.push_back(other("std::to_chars", library::charconv, &charconv_format<T>));
 #if ZEB_BENCH_HAVE_FMT
-    entries.push_back(other("fmt::format_to(FMT_COMPILE(\"{}\"))", Lib::fmt, &fmt_format<T>));
+    entries.push_back(other("fmt::format_to(FMT_COMPILE(\"{}\"))", library::fmt, &fmt_format<T>));
 #endif
-    out.push_back(std::make_unique<FormatWorkload<T>>(id, "integer formatting", title_of<T>(shape),
-                                                      make_values<T>(id, shape, config.items), std::move(entries), 0));
+    out.push_back(std::make_unique<format_workload<T>>(
+        id, "integer formatting", title_of<T>(shape), make_values<T>(id, shape, config.items), std::move(entries), 0));
 }
 
-const Shape all_u32{"", "1-10 digits", 1, 10};
-const Shape all_u64{"", "1-20 digits", 1, 20};
-const Shape long_u64{"-long", "10-20 digits", 10, 20};
-const Shape all_i32{"", "1-10 digits", 1, 10};
-const Shape all_i64{"", "1-19 digits", 1, 19};
-const Shape small{"-small", "0-999", 1, 3, 1000};
-const Shape buffered_u32{"-buffer", "1-10 digits, counted to the end of the buffer", 1, 10, 0, true};
-const Shape buffered_u64{"-buffer", "1-20 digits, counted to the end of the buffer", 1, 20, 0, true};
+const input_class all_u32{"", "1-10 digits", 1, 10};
+const input_class all_u64{"", "1-20 digits", 1, 20};
+const input_class long_u64{"-long", "10-20 digits", 10, 20};
+const input_class all_i32{"", "1-10 digits", 1, 10};
+const input_class all_i64{"", "1-19 digits", 1, 19};
+const input_class small{"-small", "0-999", 1, 3, 1000};
+const input_class buffered_u32{"-buffer", "1-10 digits, counted to the end of the buffer", 1, 10, 0, true};
+const input_class buffered_u64{"-buffer", "1-20 digits, counted to the end of the buffer", 1, 20, 0, true};
 
 // The input classes shared by parsing and formatting, with their types.
 template <class Visit>
-void each_input_class(Visit visit) {
+void each_input_class(Visit visit)
+{
     visit(unsigned(), all_u32);
     visit(0ull, all_u64);
     visit(0ull, long_u64);
@@ -193,16 +240,18 @@ void each_input_class(Visit visit) {
     visit(0ull, small);
 }
 
-}  // namespace
+} // namespace
 
-void add_integer_parse(WorkloadList &out, const Config &config) {
-    each_input_class([&](auto type, const Shape &shape) { add_parse<decltype(type)>(out, config, shape); });
+void add_integer_parse(workload_list &out, const workload_config &config)
+{
+    each_input_class([&](auto type, const input_class &shape) { add_parse<decltype(type)>(out, config, shape); });
     add_parse<unsigned>(out, config, buffered_u32);
     add_parse<unsigned long long>(out, config, buffered_u64);
 }
 
-void add_integer_format(WorkloadList &out, const Config &config) {
-    each_input_class([&](auto type, const Shape &shape) { add_format<decltype(type)>(out, config, shape); });
+void add_integer_format(workload_list &out, const workload_config &config)
+{
+    each_input_class([&](auto type, const input_class &shape) { add_format<decltype(type)>(out, config, shape); });
 }
 
-}  // namespace bench
+} // namespace zeb::bench

@@ -17,6 +17,14 @@
 #ifndef ZEBCONV_H
 #define ZEBCONV_H
 
+/* Version of the library this header declares, and the same as one number,
+ * major * 10000 + minor * 100 + patch (1.0.0 is 10000), for #if tests. */
+#define ZEBCONV_VERSION_MAJOR 1
+#define ZEBCONV_VERSION_MINOR 0
+#define ZEBCONV_VERSION_PATCH 0
+#define ZEBCONV_VERSION \
+    (ZEBCONV_VERSION_MAJOR * 10000 + ZEBCONV_VERSION_MINOR * 100 + ZEBCONV_VERSION_PATCH)
+
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -147,6 +155,91 @@ int __ZEB_d_to_str_f(char *buffer, size_t size, int precision, double value);
 int __ZEB_ld_to_str(char *buffer, size_t size, int precision, long double value);
 int __ZEB_ld_to_str_e(char *buffer, size_t size, int precision, long double value);
 int __ZEB_ld_to_str_f(char *buffer, size_t size, int precision, long double value);
+
+/* ---- Maximum text lengths -------------------------------------------------
+ * The longest text a formatter can produce, counted as its result counts it:
+ * characters, without the NUL. So a counted-form buffer of _MAX_CHARS bytes
+ * always takes the whole text (then without NUL), and a terminated-form
+ * buffer needs _BUFFER_SIZE bytes, one more:
+ *   char buf[ZEBCONV_INT64_BUFFER_SIZE];
+ *   __ZEB_int64_to_string(buf, sizeof buf, v)    -> never truncated
+ *   __ZEB_double_to_string_f(NULL, 0, 6, -DBL_MAX) -> 317 = ZEBCONV_DOUBLE_F_MAX_CHARS(6)
+ * The parsers read any number of characters (leading zeros, dropped digits);
+ * they have no maximum.
+ */
+#define ZEBCONV_INT32_MAX_CHARS 11  /* "-2147483648" */
+#define ZEBCONV_UINT32_MAX_CHARS 10 /* "4294967295" */
+#define ZEBCONV_INT64_MAX_CHARS 20  /* "-9223372036854775808" */
+#define ZEBCONV_UINT64_MAX_CHARS 20 /* "18446744073709551615" */
+#define ZEBCONV_INT32_BUFFER_SIZE (ZEBCONV_INT32_MAX_CHARS + 1)
+#define ZEBCONV_UINT32_BUFFER_SIZE (ZEBCONV_UINT32_MAX_CHARS + 1)
+#define ZEBCONV_INT64_BUFFER_SIZE (ZEBCONV_INT64_MAX_CHARS + 1)
+#define ZEBCONV_UINT64_BUFFER_SIZE (ZEBCONV_UINT64_MAX_CHARS + 1)
+
+/*
+ * Floating-point formatters: functions of the precision argument P exactly
+ * as the formatters take it (a negative P means 6; for %g, 0 means 1), for
+ * every value, sign, infinity and NaN, in every rounding direction. With p
+ * the precision so counted:
+ *
+ *   %e   sign, digit, "." and p digits (no "." when p = 0), "e", exponent
+ *        sign and 2 (float), 3 (double) or 4 (long double) exponent digits:
+ *          float  p + 7     double  p + 8     long double  p + 9    (one less when p = 0)
+ *        reached by -FLT_MAX, -DBL_MAX, -LDBL_MAX at every precision.
+ *   %f   sign, the 39, 309 or 4933 integer digits of the largest magnitude,
+ *        "." and p digits (no "." when p = 0):
+ *          float  p + 41    double  p + 311   long double  p + 4935   (one less when p = 0)
+ *        reached by -FLT_MAX, -DBL_MAX, -LDBL_MAX at every precision:
+ *          "%.6f" of -DBL_MAX is 317 characters, "%.6Lf" of -LDBL_MAX 4941.
+ *   %g   the longer of the exponent style (sign, at most p digits, ".",
+ *        "e", exponent sign and digits) and the fixed style below 10^-4
+ *        (sign, "0.000", at most p digits); trailing zeros are removed, so
+ *        no text has more digits than the longest exact decimal expansion
+ *        of the type (112, 767, 11514 significant digits, reached by the
+ *        largest subnormal). With q = min(p, 112 | 767 | 11514):
+ *          float  q + 6     double  q + 7     long double  q + 8
+ *        (double and long double one less when p = 1: -5e-324, -4e-4951),
+ *        e.g. "%.6g" of -DBL_MIN is -2.22507e-308, 13 = ZEBCONV_DOUBLE_G_MAX_CHARS(6).
+ *
+ * The macros are integer constant expressions when P is one; P is
+ * evaluated more than once. They assume a decimal point of one byte, which
+ * is what the library writes itself; where a request is handed to the C
+ * library (long double, long precisions), a locale whose decimal point is a
+ * multibyte character lengthens the text by its extra bytes. Lengths beyond
+ * INT_MAX (a precision near INT_MAX) are not representable in the result.
+ */
+/* Helpers of the macros below, not for direct use. */
+#define ZEBCONV_EF_PRECISION_(p) ((p) < 0 ? 6 : (p))
+#define ZEBCONV_G_PRECISION_(p) ((p) < 0 ? 6 : (p) == 0 ? 1 : (p))
+/* sign + digit + "e" + exponent sign = 4, x exponent digits, "." when p > 0 */
+#define ZEBCONV_E_CHARS_(p, x) (ZEBCONV_EF_PRECISION_(p) + ((p) != 0) + 4 + (x))
+/* sign, i integer digits, "." when p > 0 */
+#define ZEBCONV_F_CHARS_(p, i) (ZEBCONV_EF_PRECISION_(p) + ((p) != 0) + 1 + (i))
+/* q = min(p, d) digits, plus the larger of 6 ("-0.000") and sign + "e" +
+ * exponent sign + x exponent digits + "." when more than one digit */
+#define ZEBCONV_G_CHARS_(p, d, x)                                                   \
+    ((ZEBCONV_G_PRECISION_(p) < (d) ? ZEBCONV_G_PRECISION_(p) : (d)) +              \
+     (3 + (x) + (ZEBCONV_G_PRECISION_(p) > 1) > 6 ? 3 + (x) + (ZEBCONV_G_PRECISION_(p) > 1) : 6))
+
+#define ZEBCONV_FLOAT_E_MAX_CHARS(p) ZEBCONV_E_CHARS_(p, 2)
+#define ZEBCONV_FLOAT_F_MAX_CHARS(p) ZEBCONV_F_CHARS_(p, 39)
+#define ZEBCONV_FLOAT_G_MAX_CHARS(p) ZEBCONV_G_CHARS_(p, 112, 2)
+#define ZEBCONV_DOUBLE_E_MAX_CHARS(p) ZEBCONV_E_CHARS_(p, 3)
+#define ZEBCONV_DOUBLE_F_MAX_CHARS(p) ZEBCONV_F_CHARS_(p, 309)
+#define ZEBCONV_DOUBLE_G_MAX_CHARS(p) ZEBCONV_G_CHARS_(p, 767, 3)
+#define ZEBCONV_LONG_DOUBLE_E_MAX_CHARS(p) ZEBCONV_E_CHARS_(p, 4)
+#define ZEBCONV_LONG_DOUBLE_F_MAX_CHARS(p) ZEBCONV_F_CHARS_(p, 4933)
+#define ZEBCONV_LONG_DOUBLE_G_MAX_CHARS(p) ZEBCONV_G_CHARS_(p, 11514, 4)
+
+#define ZEBCONV_FLOAT_E_BUFFER_SIZE(p) (ZEBCONV_FLOAT_E_MAX_CHARS(p) + 1)
+#define ZEBCONV_FLOAT_F_BUFFER_SIZE(p) (ZEBCONV_FLOAT_F_MAX_CHARS(p) + 1)
+#define ZEBCONV_FLOAT_G_BUFFER_SIZE(p) (ZEBCONV_FLOAT_G_MAX_CHARS(p) + 1)
+#define ZEBCONV_DOUBLE_E_BUFFER_SIZE(p) (ZEBCONV_DOUBLE_E_MAX_CHARS(p) + 1)
+#define ZEBCONV_DOUBLE_F_BUFFER_SIZE(p) (ZEBCONV_DOUBLE_F_MAX_CHARS(p) + 1)
+#define ZEBCONV_DOUBLE_G_BUFFER_SIZE(p) (ZEBCONV_DOUBLE_G_MAX_CHARS(p) + 1)
+#define ZEBCONV_LONG_DOUBLE_E_BUFFER_SIZE(p) (ZEBCONV_LONG_DOUBLE_E_MAX_CHARS(p) + 1)
+#define ZEBCONV_LONG_DOUBLE_F_BUFFER_SIZE(p) (ZEBCONV_LONG_DOUBLE_F_MAX_CHARS(p) + 1)
+#define ZEBCONV_LONG_DOUBLE_G_BUFFER_SIZE(p) (ZEBCONV_LONG_DOUBLE_G_MAX_CHARS(p) + 1)
 
 /* ---- Other ------------------------------------------------------------------
  * c99_snprintf: vsnprintf through the C library's checking formatter.

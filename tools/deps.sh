@@ -22,6 +22,12 @@ command -v cmake >/dev/null || packages+=(cmake)
 if [ "$want_tests" = 1 ]; then
   [ -f /usr/src/googletest/CMakeLists.txt ] || packages+=(googletest)
   command -v python3 >/dev/null || packages+=(python3)
+  command -v pkg-config >/dev/null || packages+=(pkg-config)
+  # The fuzz step builds i386 libFuzzer programs with clang and its runtimes.
+  if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned) { return 0; }' |
+       clang++ -m32 -fsanitize=fuzzer,address,undefined -x c++ - -o /dev/null 2>/dev/null; then
+    packages+=(clang libclang-rt-dev)
+  fi
 fi
 i386_packages=()
 if [ "$want_bench" = 1 ]; then

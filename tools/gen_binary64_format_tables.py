@@ -19,7 +19,6 @@ SCRIPT = "tools/gen_binary64_format_tables.py"
 
 E_MIN, E_MAX = -1074, 1023      # binary exponent of m/2^52 in [1, 2)
 K_MIN, K_MAX = -324, 308        # decimal exponent of the first digit
-N_MAX = 10**18                  # the largest dividend of the reciprocal division
 X_MAX = (1 << 30) - 1           # the largest dividend of the 32-bit reciprocal division
 
 
@@ -78,20 +77,6 @@ def multiplier(k):
     c = (x + Fraction(1, 2)).numerator // (x + Fraction(1, 2)).denominator
     assert 1 << 127 <= c < 1 << 128
     return c
-
-
-def reciprocal(k):
-    """(p, m): floor(n / 10^k) == (n * m) >> p for every n <= N_MAX, with m < 2^64.
-    m = ceil(2^p / d) exceeds 2^p / d by e/d with e = m d - 2^p < d, so
-    n m / 2^p = n/d + n e / (d 2^p); the floor agrees with floor(n/d) whenever
-    n e < 2^p (the fraction of n/d is at most (d-1)/d). The smallest such p is taken."""
-    d = 10**k
-    for p in range(64, 64 + 64):
-        m = -(-(1 << p) // d)
-        assert m < 1 << 64
-        if N_MAX * (m * d - (1 << p)) < 1 << p:
-            return p, m
-    raise AssertionError(k)
 
 
 def reciprocal32(k):
@@ -163,17 +148,6 @@ def tables_header():
         assert Fraction(sig * 2**t, 2**52) == v
         encs.append("0x%016x" % ((t + 1023) << 52 | (sig - (1 << 52))))
     out.append("    " + ", ".join(encs) + ",")
-    out.append("};")
-    out.append("")
-
-    out.append("// Entry k = 1..18: floor(n / 10^k) == (n * multiplier) >> shift for every")
-    out.append("// n <= 10^18 (multiplier = ceil(2^shift / 10^k); see the generator for the bound).")
-    out.append("struct reciprocal { uint64_t multiplier; uint32_t shift; };")
-    out.append("static constexpr reciprocal ten_pow_reciprocal[19] = {")
-    out.append("    {0, 0},")
-    for k in range(1, 19):
-        p, m = reciprocal(k)
-        out.append("    {0x%016xu, %d}, // 10^%d" % (m, p, k))
     out.append("};")
     out.append("")
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the test suites through ctest: once normally (build-test/)
-# and once with AddressSanitizer and UBSan (build-asan/).
+# and once with AddressSanitizer and UBSan (build-asan/); then builds the
+# libFuzzer programs with clang (build-fuzz/) and runs each for a bounded
+# time from its seed corpus (ZEB_FUZZ_SECONDS, default 30).
 #   --fast   only the normal build
 #   --long   also the long and exhaustive runs (ZEB_LONG_TESTS)
 set -euo pipefail
@@ -29,4 +31,8 @@ run_suite() {
 run_suite build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "$fast" = 0 ]; then
   ASAN_OPTIONS=detect_leaks=0 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_SANITIZE=ON
+  # A crash fails here; ctest prints the fuzzer's output, which names the
+  # reproducer under build-fuzz/fuzz/artifacts/.
+  tests/fuzz/build.sh build-fuzz
+  ctest --test-dir build-fuzz -L fuzz_run --output-on-failure -j"$jobs"
 fi

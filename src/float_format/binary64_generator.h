@@ -1,11 +1,11 @@
 // Correctly rounded decimal digits of a binary64 value, in the calling
 // thread's rounding direction, for up to 18 significant digits (and for %f
-// with up to 18 digits in all).
+// with up to 18 digits in all). Letters as in NOTATION (conversion.h).
 //
 // Method. For a finite nonzero magnitude m * 2^(E-52) (2^52 <= m < 2^53) with
-// first decimal digit at 10^K, one exact 61 x 128-bit product of m * 2^J with
-// the table entry C[K] ~ 10^(17-K) * 2^s(K) gives N + R96 / 2^96 =
-// magnitude * 10^(17-K) to within 2^-68 units of N: N is the 18-digit integer
+// first decimal digit at 10^X, one exact 61 x 128-bit product of m * 2^J with
+// the table entry C[X] ~ 10^(17-X) * 2^s(X) gives N + R96 / 2^96 =
+// magnitude * 10^(17-X) to within 2^-68 units of N: N is the 18-digit integer
 // part, R96 the fraction. The fraction is reduced to a residual class (exact,
 // below half, exactly half, above half) with a tolerance W0 that exceeds the
 // product's error; every binary64 value whose scaled magnitude is not an
@@ -15,116 +15,28 @@
 // ten in 32-bit arithmetic, and the remainder refines the class. Whether the
 // kept digits go up by one is then decided by a single floating-point
 // addition of the class to a magic number carrying their parity, in the
-// current rounding direction.
-//
-// The final addition is a policy (Round below) so that a unit may choose the
-// x87 or the SSE unit for it. A policy provides
-//   static uint32_t increment(bool negative, uint32_t parity, double b);
-// returning 1 when the signed value -(q + b) (negative) or q + b rounds to an
-// integer of larger magnitude than q in the current direction (ties to even
-// on q + 1 versus q, parity = q mod 2), else 0; b is 0, 1/4, 1/2 or 3/4. It
-// may also provide increment_class(negative, parity, cls), the same for
-// b = class_value[cls], which is then used instead.
+// current rounding direction (rounding.h).
 //
 // Entry points (magnitude = encoding with the sign bit cleared; finite and
 // nonzero; negative = the sign bit):
-//   digits<Round>(u, n, negative) -> {A, B, K}: the n = 0..18 leading digits
-//       of unpack(magnitude) rounded, as the 18-digit string of A * 10^9 + B
-//       (zeros after the n digits), K the decimal exponent of its first digit.
-//   significant<Round>(magnitude, n, negative) -> {q, K}: n = 1..18 digits,
-//       q = the rounded digits (exactly n of them; put_digits writes them),
-//       K = the decimal exponent of the first digit (after a carry).
-//   fixed<Round>(magnitude, P, negative) -> R = round(magnitude * 10^P),
-//       for 0 <= P <= 6 and a magnitude below 10^(18 - P).
+//   unpack(magnitude) -> {m, E, X}
+//   digits(u, n, negative) -> {A, B, X}: the n = 0..18 leading digits of the
+//       unpacked magnitude u rounded, as the 18-digit string
+//       S = A * 10^9 + B with 10^17 <= S < 10^18 (zeros after the n digits),
+//       X the decimal exponent of its first digit (one more than u.X after a
+//       carry, S then 10^17). With n = 0 and nothing to add, A = B = 0 (the
+//       %f result 0).
 #pragma once
 
 #include <bit>
 #include <cstdint>
-#include <emmintrin.h>
 
 #include "float_format/generated/binary64_format_tables.h"
-#include "float_format/layout.h"
+#include "float_format/digits.h"
+#include "float_format/rounding.h"
+#include "frame/exponent_estimates.h"
 
 namespace zeb::ffmt::binary64 {
-
-// Residual classes: where the exact magnitude lies beyond the kept digits,
-// in units of the last kept digit. Only the class matters to the final
-// rounding, so "just above a half" is represented by 3/4 like every other
-// value between 1/2 and 1.
-enum residual : uint32_t { exact = 0, below_half = 1, half = 2, above_half = 3 };
-inline constexpr double class_value[4] = {0.0, 0.25, 0.5, 0.75};
-
-// 2^52 + 4 + parity with the sign: exponent field 1075, fraction 4 + parity.
-// Every sum with an addend in (-1, 1) of the same sign lies strictly inside
-// [2^52, 2^53) in magnitude, where binary64 numbers are the integers, so
-// rounding the sum rounds q + b to an integer; the low bits of the rounded
-// sum are then 4 + parity + the increment.
-constexpr uint64_t magic_bits(bool negative, uint32_t parity)
-{
-    return (uint64_t{negative} << 63) | (uint64_t{1075} << 52) | (4 + parity);
-}
-
-// Rounding in x87 extended precision, the sum stored as binary64.
-struct round_x87 {
-    static uint32_t increment(bool negative, uint32_t parity, double b)
-    {
-        double m = std::bit_cast<double>(magic_bits(negative, parity));
-        double addend = negative ? -b : b;
-        double sum;
-        __asm__ volatile("fldl %1\n\tfaddl %2\n\tfstpl %0" : "=m"(sum) : "m"(m), "m"(addend));
-        return static_cast<uint32_t>(std::bit_cast<uint64_t>(sum)) - 4 - parity;
-    }
-};
-
-// Rounding by one SSE2 binary64 addition (same result: the exact sum is an
-// integer plus at most 3/4, rounded once). Both operands are loaded from
-// constant tables straight into SSE registers and the result leaves by movd:
-// no value travels through a store and a wider load.
-struct round_sse2 {
-    // magic[2 * negative + parity]
-    static constexpr double magic[4] = {
-        std::bit_cast<double>(magic_bits(false, 0)), std::bit_cast<double>(magic_bits(false, 1)),
-        std::bit_cast<double>(magic_bits(true, 0)), std::bit_cast<double>(magic_bits(true, 1))};
-    // The class values with the value's sign: signed_class[4 * negative + cls].
-    static constexpr double signed_class[8] = {0.0, 0.25, 0.5, 0.75, -0.0, -0.25, -0.5, -0.75};
-    static constexpr double sign_mask[2] = {0.0, -0.0};
-
-    static uint32_t add(uint32_t index, __m128d addend, uint32_t parity)
-    {
-        __m128d m = _mm_load_sd(&magic[index]);
-        __asm__("" : "+x"(m)); // keep the addition at run time
-        __m128d sum = _mm_add_sd(m, addend);
-        __asm__("" : "+x"(sum));
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_castpd_si128(sum))) - 4 - parity;
-    }
-
-    static uint32_t increment(bool negative, uint32_t parity, double b)
-    {
-        __m128d addend = _mm_xor_pd(_mm_set_sd(b), _mm_load_sd(&sign_mask[negative]));
-        return add(2 * negative + parity, addend, parity);
-    }
-
-    static uint32_t increment_class(bool negative, uint32_t parity, uint32_t cls)
-    {
-        return add(2 * negative + parity, _mm_load_sd(&signed_class[4 * negative + cls]), parity);
-    }
-};
-
-template <class Round> inline uint32_t increment_by_class(bool negative, uint32_t parity, uint32_t cls)
-{
-    if constexpr (requires { Round::increment_class(negative, parity, cls); })
-        return Round::increment_class(negative, parity, cls);
-    else
-        return Round::increment(negative, parity, class_value[cls]);
-}
-
-// floor(n / 10^k) for 1 <= k <= 18 and n <= 10^18, by multiplication with the
-// reciprocal of the table (its bound is derived in the generator).
-inline uint64_t div_pow10(uint64_t n, int k)
-{
-    const reciprocal &r = ten_pow_reciprocal[k];
-    return mul_high64(n, r.multiplier) >> (r.shift - 64);
-}
 
 // 10^k for 0 <= k <= 9.
 inline uint32_t pow10_32(int k) { return static_cast<uint32_t>(tens[18 - k]); }
@@ -136,11 +48,11 @@ inline uint32_t div_pow10_32(uint32_t x, int k)
     return static_cast<uint32_t>((uint64_t{x << 2} * r.multiplier) >> 32) >> r.shift;
 }
 
-// magnitude = m * 2^(E - 52), 10^K <= magnitude < 10^(K + 1).
+// magnitude = m * 2^(E - 52), 10^X <= magnitude < 10^(X + 1).
 struct unpacked {
     uint64_t m;
     int E;
-    int K;
+    int X;
 };
 
 inline unpacked unpack(uint64_t magnitude)
@@ -158,17 +70,16 @@ inline unpacked unpack(uint64_t magnitude)
         m = (magnitude & fraction_mask) | (fraction_mask + 1);
         E = static_cast<int>(field) - 1023;
     }
-    // floor(E log10 2) = (E * 315653) >> 20 for |E| <= 1074 (315653 / 2^20
-    // exceeds log10 2 by 1.2e-8, too little to cross an integer in range; the
-    // test checks every E).
-    int K0 = (E * 315653) >> 20;
+    // X0 = floor(E log10 2), the decimal exponent of 2^E; the magnitude's is
+    // X0 or X0 + 1.
+    int X0 = frame::floor_log10_pow2(E);
     // The significand m / 2^52 in [1, 2) against the table entry: both are
     // positive binary64 numbers, whose encodings order like their values.
     uint64_t significand = (m & fraction_mask) | (uint64_t{1023} << 52);
     uint64_t limit;
     __builtin_memcpy(&limit, &__binary64_to_string_mmax_tbl[E + 1074], sizeof limit);
-    int K = K0 + (significand > limit);
-    return {m, E, K};
+    int X = X0 + (significand > limit);
+    return {m, E, X};
 }
 
 // floor(x * c / 2^32) for x < 2^64 and c = c_hi * 2^64 + c_lo as five 32-bit
@@ -268,7 +179,7 @@ inline product160 mul_64x128(uint64_t x, uint64_t c_hi, uint64_t c_lo)
 #endif
 }
 
-// The scaled magnitude N + fraction = magnitude * 10^(17 - K) with its
+// The scaled magnitude N + fraction = magnitude * 10^(17 - X) with its
 // residual class.
 struct scaled {
     uint64_t N;
@@ -277,17 +188,17 @@ struct scaled {
 
 inline scaled scale(const unpacked &u)
 {
-    // t = floor(log2 10^(17-K)) = (29608016 - 1741648 K) >> 19 for -324 <= K <= 308
-    // (1741648 / 2^19 ~ log2 10; checked for every K by the test); then
-    // J = E + t - 51 lies in 2..8 and m * 2^J * C / 2^128 = N + R96 / 2^96.
-    int t = (29608016 - 1741648 * u.K) >> 19;
+    // t = floor(log2 10^(17 - X)) for -324 <= X <= 308; then J = E + t - 51
+    // lies in 2..8 (the test checks every E) and
+    // m * 2^J * C / 2^128 = N + R96 / 2^96.
+    int t = frame::floor_log2_pow10(17 - u.X);
     int J = u.E + t - 51;
-    uint64_t c_hi = __binary64_to_string_binary64_c_hi_tbl[u.K + 324];
-    uint64_t c_lo = __binary64_to_string_binary64_c_lo_tbl[u.K + 324];
+    uint64_t c_hi = __binary64_to_string_binary64_c_hi_tbl[u.X + 324];
+    uint64_t c_lo = __binary64_to_string_binary64_c_lo_tbl[u.X + 324];
 
     // m * 2^J < 2^61: the shifted significand takes the place of a shift of
     // the product. Its lowest 32 bits are dropped (an error below 2^-96 units
-    // of N; with the rounding of C[K] the error stays below 2^-68 units).
+    // of N; with the rounding of C[X] the error stays below 2^-68 units).
     uint32_t m_lo = static_cast<uint32_t>(u.m), m_hi = static_cast<uint32_t>(u.m >> 32);
     uint64_t shifted = (uint64_t{(m_hi << J) | (m_lo >> (32 - J))} << 32) | (m_lo << J);
     product160 p = mul_64x128(shifted, c_hi, c_lo);
@@ -300,7 +211,7 @@ inline scaled scale(const unpacked &u)
     // side) or of a half-integer exactly when bits 32 to 94 of y are clear
     // and its low word is at most 2 W0; bit 95 then tells the half, and a
     // low word below W0 that R96 was just short of the next integer (10^20:
-    // C[K] is inexact).
+    // C[X] is inexact).
     constexpr uint32_t W0 = 0x1F000000;
     uint32_t y1 = p.w[0] + W0;
     uint64_t y32 = ((uint64_t{p.w[2]} << 32) | p.w[1]) + (y1 < W0);
@@ -351,27 +262,16 @@ inline uint32_t refine(uint32_t cls, bool r_above, bool r_below, bool r_zero, bo
     return r_above ? above_half : r_below ? if_below : if_equal;
 }
 
-// The rounded digit string: S = A * 10^9 + B with 10^17 <= S < 10^18 holds
-// the kept digits followed by zeros, K the decimal exponent of S's first
-// digit. After a carry into a new digit S is 10^17 and K one higher. With
-// n = 0 and nothing to add, A = B = 0 (the %f result 0).
-struct digits18 {
-    uint32_t A, B;
-    int K;
-};
-
 // The n leading digits of N (0 <= n <= 18) rounded in the current direction
 // by the class of the rest, as S = A * 10^9 + B, the kept digits followed by
 // zeros, with N split at its digit 10^9 into Nh <= 10^9 and Nl < 10^9 (both
 // below 2^30, as the 32-bit divisions require). A carry leaves A = 10^9
-// (n <= 8), or B = 10^9 (n >= 9); q is the rounded number itself (10^n
-// after a carry).
+// (n <= 8), or B = 10^9 (n >= 9).
 struct kept {
     uint32_t A, B;
-    uint64_t q;
 };
 
-template <class Round> inline kept keep_halves(uint64_t N, uint32_t cls, int n, bool negative)
+inline kept keep_halves(uint64_t N, uint32_t cls, int n, bool negative)
 {
     halves h = split_1e9(N);
     if (n <= 8) {
@@ -382,8 +282,8 @@ template <class Round> inline kept keep_halves(uint64_t N, uint32_t cls, int n, 
         uint32_t q = div_pow10_32(h.hi, k);
         uint32_t rh = h.hi - q * d, Hh = d >> 1;
         cls = refine(cls, rh > Hh || (rh == Hh && h.lo != 0), rh < Hh, (rh | h.lo) == 0, false);
-        q += increment_by_class<Round>(negative, q & 1, cls);
-        return {q * d, 0, q};
+        q += rounding::change_by_class(negative, q & 1, cls);
+        return {q * d, 0};
     }
     // q = Nh * 10^(n - 9) + ql with ql = Nl div 10^(18 - n); its parity is
     // that of ql, and also of Nh when n = 9.
@@ -392,70 +292,25 @@ template <class Round> inline kept keep_halves(uint64_t N, uint32_t cls, int n, 
     uint32_t ql = div_pow10_32(h.lo, k);
     uint32_t r = h.lo - ql * d, H = d >> 1;
     cls = refine(cls, r > H, r < H, r == 0, n == 18);
-    ql += increment_by_class<Round>(negative, (ql + (n == 9 ? h.hi : 0)) & 1, cls);
-    return {h.hi, ql * d, uint64_t{h.hi} * pow10_32(n - 9) + ql};
+    ql += rounding::change_by_class(negative, (ql + (n == 9 ? h.hi : 0)) & 1, cls);
+    return {h.hi, ql * d};
 }
 
-template <class Round> [[gnu::always_inline]] inline digits18 digits(const unpacked &u, int n, bool negative)
+[[gnu::always_inline]] inline digit_string digits(const unpacked &u, int n, bool negative)
 {
     scaled s = scale(u);
-    kept q = keep_halves<Round>(s.N, s.cls, n, negative);
+    kept q = keep_halves(s.N, s.cls, n, negative);
     uint32_t A = q.A, B = q.B;
-    int K = u.K;
+    int X = u.X;
     if (B == 1000000000u) [[unlikely]] { // the low digits carried
         B = 0;
         A += 1;
     }
     if (A == 1000000000u) [[unlikely]] { // into a new digit: 10^n became the kept value
         A = 100000000u;
-        K += 1;
+        X += 1;
     }
-    return {A, B, K};
-}
-
-// The n leading digits of N (0 <= n <= 18) rounded in the current direction
-// by the class of the rest, as one number (10^n after a carry).
-template <class Round> inline uint64_t keep(uint64_t N, uint32_t cls, int n, bool negative)
-{
-    return keep_halves<Round>(N, cls, n, negative).q;
-}
-
-struct rounded_digits {
-    uint64_t q; // the n rounded digits: 10^(n-1) <= q < 10^n
-    int K;      // decimal exponent of the first digit
-};
-
-template <class Round> inline rounded_digits significant(uint64_t magnitude, int n, bool negative)
-{
-    digits18 d = digits<Round>(unpack(magnitude), n, negative);
-    if (n <= 9)
-        return {div_pow10_32(d.A, 9 - n), d.K};
-    return {uint64_t{d.A} * pow10_32(n - 9) + div_pow10_32(d.B, 18 - n), d.K};
-}
-
-// Writes the n digits of q (10^(n-1) <= q < 10^n) into room[0..17] and
-// returns where they start.
-inline const char *put_digits(char *room, uint64_t q, int n)
-{
-    if (n <= 9) {
-        put9(room, static_cast<uint32_t>(q));
-        return room + 9 - n;
-    }
-    put18(room, q);
-    return room + 18 - n;
-}
-
-template <class Round> inline uint64_t fixed(uint64_t magnitude, int P, bool negative)
-{
-    unpacked u = unpack(magnitude);
-    int n = P + u.K + 1; // digits kept: at most 18, since the magnitude is below 10^(18 - P)
-    if (n < 0) {
-        // Below a tenth of the last place: R is 0, or 1 when the direction
-        // takes a nonzero magnitude away from zero.
-        return increment_by_class<Round>(negative, 0, below_half);
-    }
-    scaled s = scale(u);
-    return keep<Round>(s.N, s.cls, n, negative);
+    return {A, B, X};
 }
 
 } // namespace zeb::ffmt::binary64

@@ -27,6 +27,9 @@
 // registers by movd (binary32) or are formed there (binary64), never as a
 // 64-bit pattern written to memory in two halves and read back whole, which
 // would stall store forwarding.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #pragma once
 
 #include <bit>
@@ -34,14 +37,19 @@
 #include <emmintrin.h>
 
 #include "float_parse/front_end.h"
+#include "frame/exponent_estimates.h"
 
 namespace zeb::fparse {
 
+// The product in integers, for the regions other than the normal one.
 template <class Bits>
 struct binary_product {
-    std::uint64_t P;     // bit 63 set
-    std::int32_t E;      // the value is about P x 2^E
-    Bits tail_fraction;  // fraction field of the tail on the tail bias
+    std::uint64_t P; // bit 63 set
+    std::int32_t E;  // the value is about P x 2^E
+    // Non-zero exactly when a bit of the product below the N-bit head of P
+    // is set, in P or below it (the low half L of binary64; binary32's P is
+    // the whole exact product, and its tail serves).
+    Bits below_head;
 };
 
 struct binary32_format {
@@ -94,12 +102,9 @@ struct binary64_format {
     static product multiply(accumulator V, std::int32_t i);
 };
 
-// floor(log2(10^e)) for |e| <= 343: 608680 / 2^18 = 2.32192993... is
-// log2(10) - 1 = 2.32192809... rounded up by 1.8e-6; the product e x 608680
-// fits 32 bits, and the approximation error (below 6.3e-4 for |e| <= 343)
-// never crosses an integer there (tools/gen_float_parse_tables.py checks
-// every e of both tables).
-constexpr std::int32_t floor_log2_pow10(std::int32_t e) { return ((e * 608680) >> 18) + e; }
+// floor(log2(10^e)) for the table exponents, |e| <= 343 (its domain and
+// bounds: frame/exponent_estimates.h).
+using frame::floor_log2_pow10;
 
 namespace detail {
 
@@ -109,18 +114,6 @@ inline T opaque(T v)
     // Keeps a rounding operand out of reach of constant folding.
     asm volatile("" : "+x"(v));
     return v;
-}
-
-// first (extended) x second, multiplied in the x87 unit (exactly, for every
-// constant pair used here) and rounded to the format by the store.
-template <class T>
-inline T x87_product(long double first, T second)
-{
-    volatile long double a = first;
-    volatile T b = second;
-    long double product = a * b;
-    volatile T result = static_cast<T>(product);
-    return result;
 }
 
 // The normal region's last steps on SSE registers: the exact tail
@@ -162,29 +155,26 @@ struct sse_lane<double> {
 template <class Format>
 [[gnu::noinline]] typename Format::value_type round_edge(bool negative, binary_product<typename Format::bits_type> x)
 {
-    using T = typename Format::value_type;
-    using B = typename Format::bits_type;
+    using Value = typename Format::value_type;
+    using Bits = typename Format::bits_type;
+    using regions = regions_of<Format>;
     constexpr int N = Format::significand_bits;
-    constexpr int width = 8 * sizeof(B);
-    constexpr int emax = (1 << (Format::exponent_bits - 1)) - 1; // also the bias
-    constexpr int emin = 1 - emax;
-    constexpr B sign_bit = B(1) << (width - 1);
-    constexpr B fraction_mask = (B(1) << (N - 1)) - 1;
-    constexpr B one = B(emax) << (N - 1);
-
-    // P x 2^E with P in [2^63, 2^64): the top binade of the format is E_top,
-    // the lowest normal one E_normal_min; below E_half the value is under
-    // half the smallest subnormal 2^(emin - N).
-    constexpr std::int32_t E_top = emax + 1 - 64;
-    constexpr std::int32_t E_normal_min = emin - 63;
-    constexpr std::int32_t E_half = emin - N - 63;
+    constexpr int width = 8 * sizeof(Bits);
+    constexpr int emax = regions::emax; // also the bias
+    constexpr int emin = regions::emin;
+    constexpr Bits sign_bit = Bits(1) << (width - 1);
+    constexpr Bits fraction_mask = (Bits(1) << (N - 1)) - 1;
+    constexpr Bits one = Bits(emax) << (N - 1);
+    constexpr std::int32_t E_top = regions::E_top;
+    constexpr std::int32_t E_normal_min = regions::E_normal_min;
+    constexpr std::int32_t E_half = regions::E_half;
     // P of the largest finite significand, and of the midpoint above it.
-    constexpr std::uint64_t P_max = ((std::uint64_t(1) << N) - 1) << (64 - N);
+    constexpr std::uint64_t P_max = regions::P_max;
     constexpr std::uint64_t P_mid = P_max + (std::uint64_t(1) << (63 - N));
 
-    const B sign = negative ? sign_bit : 0;
-    auto value = [sign](B bits) { return std::bit_cast<T>(B(bits | sign)); };
-    auto power = [&](int e) { return value(B(e + emax) << (N - 1)); }; // signed 2^e
+    const Bits sign = negative ? sign_bit : 0;
+    auto value = [sign](Bits bits) { return std::bit_cast<Value>(Bits(bits | sign)); };
+    auto power = [&](int e) { return value(Bits(e + emax) << (N - 1)); }; // signed 2^e
 
     const std::uint64_t P = x.P;
     const std::int32_t E = x.E;
@@ -193,33 +183,36 @@ template <class Format>
         // Largest finite + one ulp, half or a quarter of one: the exact sum
         // decides infinity or the largest finite value in every direction.
         constexpr int ulp = emax - N + 1;
-        T addend = E > E_top ? power(ulp) : P >= P_mid ? power(ulp - 1) : power(ulp - 2);
-        return opaque(value((B(2 * emax) << (N - 1)) | fraction_mask)) + opaque(addend);
+        Value addend = E > E_top ? power(ulp) : P >= P_mid ? power(ulp - 1) : power(ulp - 2);
+        return opaque(value((Bits(2 * emax) << (N - 1)) | fraction_mask)) + opaque(addend);
     }
 
     const long double tiny = to_long_double(Format::below_range); // 2^(emin + 1)
     if (E < E_half || (E == E_half && P == std::uint64_t(1) << 63))
-        return x87_product(tiny, value(B(emin + 1 + emax) << (N - 1)));
+        return x87_product<Value>(tiny, value(Bits(emin + 1 + emax) << (N - 1)));
     if (E == E_half) // in (2^(emin-N), 2^(emin-N+1)): taken as 1.25 x 2^(emin-N)
-        return x87_product(tiny, value((B(emax - N - 1) << (N - 1)) | (B(1) << (N - 3))));
+        return x87_product<Value>(tiny, value((Bits(emax - N - 1) << (N - 1)) | (Bits(1) << (N - 3))));
     if (E == E_normal_min - 1 && P >= P_max) // at or above the midpoint below 2^emin
-        return x87_product(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
+        return x87_product<Value>(to_long_double(Format::below_normal_first), value(Format::below_normal_second));
 
     // Subnormal result M x 2^(emin - N + 1); k = 64 - N + 1 .. 63 bits of P
-    // go below its last place.
-    const int k = -E - (-emin + N - 1);
+    // go below its last place. Exact only when nothing at all is dropped:
+    // R holds every bit of P below the head, so with R = 0 a bit below the
+    // head can only lie below P; that lies below half and is rounded so.
+    const int k = regions::subnormal_shift(E);
     const std::uint64_t M = P >> k;
     const std::uint64_t R = P & ((std::uint64_t(1) << k) - 1);
     const std::uint64_t h = std::uint64_t(1) << (k - 1);
-    if (R == 0)
-        return value(B(M));
+    if (R == 0 && x.below_head == 0)
+        return value(Bits(M));
     // 1 + M x 2^(1-N) plus an addend below the last place that rounds as the
-    // discarded bits would: a quarter ulp (below half), half an ulp (half),
-    // half an ulp and a little (above half). S - 1 is the fraction field; a
-    // carry of S to 2 gives the smallest normal, exponent field 1.
-    T d = R < h ? power(-N - 2) : R == h ? power(-N) : value((B(emax - N) << (N - 1)) | (B(1) << (N - 6)));
-    T S = opaque(value(one | B(M))) + opaque(d);
-    return std::bit_cast<T>(B(std::bit_cast<B>(S) - one));
+    // discarded bits would: a quarter ulp (below half, also R = 0 with bits
+    // below P), half an ulp (half), half an ulp and a little (above half).
+    // S - 1 is the fraction field; a carry of S to 2 gives the smallest
+    // normal, exponent field 1.
+    Value d = R < h ? power(-N - 2) : R == h ? power(-N) : value((Bits(emax - N) << (N - 1)) | (Bits(1) << (N - 6)));
+    Value S = opaque(value(one | Bits(M))) + opaque(d);
+    return std::bit_cast<Value>(Bits(std::bit_cast<Bits>(S) - one));
 }
 
 } // namespace detail
@@ -231,14 +224,13 @@ template <class Format>
 //   normal(negative)  the normal region's result: head A (the top N bits of
 //                     P) + tail B, one addition rounded in the current
 //                     direction, scaled by 2^E, the sign on A and B;
-//   exact()           P, E and the tail fraction as integers, for the other
-//                     regions.
+//   exact()           P, E and whether bits below the head are set, for the
+//                     other regions.
 template <class Format, class Product>
 [[gnu::always_inline]] inline typename Format::value_type round_product(bool negative, const Product &x)
 {
-    constexpr int emax = (1 << (Format::exponent_bits - 1)) - 1;
-    constexpr std::int32_t E_top = emax + 1 - 64;
-    constexpr std::int32_t E_normal_min = 1 - emax - 63;
+    constexpr std::int32_t E_top = regions_of<Format>::E_top;
+    constexpr std::int32_t E_normal_min = regions_of<Format>::E_normal_min;
     // E_normal_min <= E <= E_top as one unsigned comparison; in the top
     // binade, the significands up to the largest finite one.
     if (static_cast<std::uint32_t>(x.E - E_normal_min) <= static_cast<std::uint32_t>(E_top - E_normal_min))
@@ -260,22 +252,22 @@ typename Format::value_type special_value(typename Format::bits_type bits)
 template <class Format>
 [[gnu::always_inline]] inline typename Format::value_type parse_text(const char *text, char **end)
 {
-    using B = typename Format::bits_type;
-    constexpr B sign_bit = B(1) << (8 * sizeof(B) - 1);
-    constexpr B infinity = ((B(1) << Format::exponent_bits) - 1) << (Format::significand_bits - 1);
-    constexpr B quiet_nan = infinity | (B(1) << (Format::significand_bits - 2));
-    constexpr B fraction_mask = (B(1) << (Format::significand_bits - 1)) - 1;
+    using Bits = typename Format::bits_type;
+    constexpr Bits sign_bit = Bits(1) << (8 * sizeof(Bits) - 1);
+    constexpr Bits infinity = ((Bits(1) << Format::exponent_bits) - 1) << (Format::significand_bits - 1);
+    constexpr Bits quiet_nan = infinity | (Bits(1) << (Format::significand_bits - 2));
+    constexpr Bits fraction_mask = (Bits(1) << (Format::significand_bits - 1)) - 1;
 
     scan_result r = scan_text<Format>(text, end != nullptr);
     store_end(end, r.end);
-    const B sign = r.negative ? sign_bit : 0;
+    const Bits sign = r.negative ? sign_bit : 0;
     switch (r.kind) {
     case scan_result::no_number:
         return special_value<Format>(0);
     case scan_result::infinity:
         return special_value<Format>(infinity | sign);
     case scan_result::nan:
-        return special_value<Format>(quiet_nan | (r.nan_has_payload ? B(r.nan_payload) & fraction_mask : 0));
+        return special_value<Format>(quiet_nan | (r.nan_has_payload ? Bits(r.nan_payload) & fraction_mask : 0));
     case scan_result::number:
         break;
     }

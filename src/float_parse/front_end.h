@@ -31,6 +31,38 @@
 //   scan_text<F>("nan(0x5)", true)  -> nan, payload 5, end after ')'
 //   scan_text<F>("-x", true)        -> no_number, end = text
 //   scan_counted<F>("000123", 6, -2) -> value 123, exponent -2, end = digits + 6
+//
+// NOTATION: the letters of the parsers' arithmetic mean the same in every
+// file of float_parse/.
+//   K          the number of kept digits, 9 or 19 (kept_digits)
+//   V          the kept digits as an integer; v1 and v2 the extended
+//              format's two accumulators, n2 the digits in v2
+//   i, e       the decimal exponent of V (the weight of its last digit): i
+//              in the front end and the binary32 core, e in the binary64
+//              and extended cores, where it indexes the table (for the
+//              extended second term e = i - n2)
+//   T          a table entry: the normalised significand of 10^e (32, 64
+//              or 96 bits); Th and Tl its halves, as Vh and Vl are V's; in
+//              the extended product v0, v1 and t0 to t2 are the 32-bit
+//              words of V and T, p_ij = v_i x t_j
+//   f(e)       floor(log2(10^e)) (floor_log2_pow10)
+//   s          the left shift that normalises V (or the binary32 product)
+//   P          the 64-bit binary significand of the product, bit 63 set (a
+//              significand, never a precision); c and lo its halves in the
+//              binary32 core
+//   L          the low 64 bits of the exact binary64 product V x T
+//   W, hi, lo  the extended core's 128-bit product and its halves
+//   E          the binary exponent: the value is about P x 2^E (extended:
+//              (hi + lo / 2^64) x 2^E)
+//   N          the format's significand width, hidden or explicit integer
+//              bit included: 24, 53, 64
+//   emin, emax the normal exponent range (emax is also the bias)
+//   A, B, S    the normal region's head (the top N bits of P), tail and
+//              rounded sum
+//   k, M, R, h a subnormal result: k bits of P go below its last place, M is
+//              the significand that remains, R the bits shifted out, h half
+//              their weight; d the addend that stands for R
+//   G          the largest finite value (extended rounding routine)
 #pragma once
 
 #include <array>
@@ -40,7 +72,8 @@
 #include <cstring>
 #include <ctype.h>
 #include <limits>
-#include <strings.h>
+
+#include "float_parse/x87.h"
 
 namespace zeb::fparse {
 
@@ -303,6 +336,24 @@ template <int K, class Source>
     return false;
 }
 
+// The words and the payload letters are ASCII whatever the locale: the C
+// library's case-insensitive comparison follows the locale's case mapping,
+// which in a Turkish locale maps 'I' to a dotless i and would turn "INF" into
+// no number. A letter's lower case is c | 0x20.
+inline bool is_ascii_letter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') <= 'z' - 'a'; }
+
+// The n characters at p equal the lower-case ASCII letters of `word` in
+// either case (only c and c - 0x20 give c under | 0x20). The comparison stops
+// at the first difference, so a NUL ends it.
+inline bool matches_word(const char *p, const char *word, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if ((p[i] | 0x20) != word[i])
+            return false;
+    }
+    return true;
+}
+
 // "nan" has been matched at p; looks for an optional "(payload)".
 inline void scan_nan(const char *p, scan_result &r)
 {
@@ -313,11 +364,8 @@ inline void scan_nan(const char *p, scan_result &r)
     if (*after != '(')
         return;
     const char *q = after + 1;
-    for (;; ++q) {
-        int lower = tolower(static_cast<unsigned char>(*q));
-        if (!is_digit(*q) && !(lower >= 'a' && lower <= 'z') && *q != '_')
-            break;
-    }
+    while (is_digit(*q) || is_ascii_letter(*q) || *q == '_')
+        ++q;
     if (*q != ')')
         return;
     char *stop = nullptr;
@@ -337,11 +385,11 @@ inline void scan_nan(const char *p, scan_result &r)
     scan_result r{};
     r.kind = scan_result::no_number;
     r.end = text;
-    if (strncasecmp(p, "inf", 3) == 0) {
+    if (matches_word(p, "inf", 3)) {
         r.kind = scan_result::infinity;
         r.negative = negative;
-        r.end = (want_end && strncasecmp(p + 3, "inity", 5) == 0) ? p + 8 : p + 3;
-    } else if (strncasecmp(p, "nan", 3) == 0) {
+        r.end = (want_end && matches_word(p + 3, "inity", 5)) ? p + 8 : p + 3;
+    } else if (matches_word(p, "nan", 3)) {
         scan_nan(p, r);
     }
     return r;
@@ -352,7 +400,7 @@ inline void scan_nan(const char *p, scan_result &r)
 // ---- terminated form -----------------------------------------------------
 // Reads NUL-terminated text: white space (isspace of the current locale), an
 // optional sign, digits with at most one decimal point, an optional exponent
-// part; or the words "inf", "infinity", "nan", "nan(...)" in any case.
+// part; or the words "inf", "infinity", "nan", "nan(...)" in any ASCII case.
 // want_end: the caller stores an end pointer; only then is "inity" compared
 // after "inf" (its result does not depend on it otherwise).
 //
@@ -499,21 +547,6 @@ template <class Format>
 
 // ---- results that need no core ---------------------------------------------
 
-// An x87 extended value by its fields: the 16-bit sign-and-exponent word and
-// the 64-bit significand with its explicit integer bit.
-struct x87_constant {
-    std::uint16_t sign_exponent;
-    std::uint64_t significand;
-};
-
-inline long double to_long_double(x87_constant c)
-{
-    long double v = 0; // the 2 or 6 padding bytes stay zero
-    std::memcpy(&v, &c.significand, 8);
-    std::memcpy(reinterpret_cast<char *>(&v) + 8, &c.sign_exponent, 2);
-    return v;
-}
-
 template <class Format>
 constexpr bool in_table_range(std::int32_t exponent)
 {
@@ -530,11 +563,8 @@ constexpr bool in_table_range(std::int32_t exponent)
 template <class Format>
 [[gnu::noinline, gnu::cold]] typename Format::value_type out_of_range(bool negative, bool above)
 {
-    volatile long double first = to_long_double(above ? Format::above_range : Format::below_range);
-    volatile long double second = negative ? -first : first;
-    long double product = first * second;
-    // The store rounds to the format (fstp), so no excess precision stays.
-    volatile typename Format::value_type result = static_cast<typename Format::value_type>(product);
+    const long double c = to_long_double(above ? Format::above_range : Format::below_range);
+    const typename Format::value_type result = x87_product<typename Format::value_type>(c, negative ? -c : c);
     errno = ERANGE;
     return result;
 }

@@ -1,10 +1,14 @@
 // Conversion core of the extended-precision (x87 80-bit) parsers, shared by
 // the terminated and the counted form in string_to_long_double.cpp and
 // declared here for the unit tests of the core.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #pragma once
 
 #include <cstdint>
 
+#include "frame/exponent_estimates.h"
 #include "frame/export.h"
 
 namespace zeb::fparse::extended {
@@ -20,15 +24,8 @@ namespace zeb::fparse::extended {
 ZEB_HIDDEN long double convert(bool negative, std::uint64_t v1, std::int32_t i, std::uint64_t v2,
                                int n2);
 
-// floor(log2(10^e)) = floor(e * log2(10)), exact for -4970 <= e <= 4933.
-// 38955489 / 2^24 = 2.3219280838966... lies 1.1e-8 below log2(10) - 1 =
-// 2.3219280948873...; over the table range e times that error (< 5.5e-5)
-// never crosses an integer, and the first exponents where it does are
-// +-12655. The unit tests check every e of the table range. The product needs
-// 64 bits (|e| * 38955489 < 2^38); the shift is arithmetic, i.e. a floor.
-constexpr std::int32_t floor_log2_pow10(std::int32_t e)
-{
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(e) * 38955489) >> 24) + e;
-}
+// floor(log2(10^e)) = floor(e * log2(10)) for the table range
+// -4970 <= e <= 4933 (its domain and bounds: frame/exponent_estimates.h).
+constexpr std::int32_t floor_log2_pow10(std::int32_t e) { return frame::floor_log2_pow10_wide(e); }
 
 } // namespace zeb::fparse::extended

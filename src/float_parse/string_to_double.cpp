@@ -7,9 +7,12 @@
 // make P fall short of the true high half by at most 2. The low half L is
 // exact (mod 2^64). Tail: the 11 bits of P below its 53-bit head followed by
 // the top 41 bits of L.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #include "float_parse/binary_core.h"
+#include "float_parse/entries.h"
 #include "float_parse/generated/string_to_double_tbl.h"
-#include "frame/export.h"
 
 namespace zeb::fparse {
 
@@ -46,10 +49,11 @@ struct binary64_format::product {
                                                 _mm_castsi128_pd(bias), E);
     }
 
+    // Bits below the head: the low 11 of P, and all of L.
     binary_product<std::uint64_t> exact() const
     {
-        const std::uint64_t p = low_quadword(P), l = low_quadword(L);
-        return {p, E, ((p & 0x7FF) << 41) | (l >> 23)};
+        const std::uint64_t p = low_quadword(P);
+        return {p, E, (p & 0x7FF) | low_quadword(L)};
     }
 };
 
@@ -90,12 +94,4 @@ struct binary64_format::product {
 
 using namespace zeb::fparse;
 
-extern "C" ZEB_API double __ZEB_string_to_double(const char *text, char **end)
-{
-    return parse_text<binary64_format>(text, end);
-}
-
-extern "C" ZEB_API double __ZEB_str_to_d(const char *digits, int length, int exponent, char **end)
-{
-    return parse_counted<binary64_format>(digits, length, exponent, end);
-}
+ZEB_FLOAT_PARSE_BINARY64_ENTRIES(ZEB_FLOAT_PARSE_STAMP)

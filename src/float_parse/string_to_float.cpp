@@ -5,9 +5,12 @@
 // entry's own rounding (relative error below 2^-32). The product is
 // normalised by its leading zeros; the 17 bits below the 24-bit head and a
 // sticky bit for the 23 bits under them form the tail.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #include "float_parse/binary_core.h"
+#include "float_parse/entries.h"
 #include "float_parse/generated/string_to_float_tbl.h"
-#include "frame/export.h"
 
 namespace zeb::fparse {
 
@@ -61,12 +64,4 @@ struct binary32_format::product {
 
 using namespace zeb::fparse;
 
-extern "C" ZEB_API float __ZEB_string_to_float(const char *text, char **end)
-{
-    return parse_text<binary32_format>(text, end);
-}
-
-extern "C" ZEB_API float __ZEB_str_to_f(const char *digits, int length, int exponent, char **end)
-{
-    return parse_counted<binary32_format>(digits, length, exponent, end);
-}
+ZEB_FLOAT_PARSE_BINARY32_ENTRIES(ZEB_FLOAT_PARSE_STAMP)

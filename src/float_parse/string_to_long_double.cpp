@@ -9,19 +9,20 @@
 // rounding direction, with one x87 operation. Two terms are added with one
 // more x87 addition.
 //
-// Every rounding is an x87 instruction on operands built from bit patterns,
-// issued through volatile asm so that nothing is folded at compile time and
-// the exception flags are those of the instruction. The x87 precision control
-// is assumed to select 64-bit significands (the platform default).
+// Every rounding is one of the x87 operations of x87.h on operands built
+// from bit patterns, and the regions are those of the shared binary_regions.
+//
+// The letters (V, i, e, T, P, E, N, L, ...) are those of the NOTATION in
+// front_end.h.
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
+#include "float_parse/entries.h"
 #include "float_parse/front_end.h"
 #include "float_parse/generated/long_double_table.h"
 #include "float_parse/long_double_core.h"
-#include "frame/export.h"
+#include "float_parse/x87.h"
 #include "zebconv.h"
 
 namespace zeb::fparse::extended {
@@ -50,6 +51,8 @@ struct extended_format {
     static constexpr bool low_accumulator = true;
     static constexpr int32_t min_exponent = table_min_exponent;
     static constexpr int32_t max_exponent = table_max_exponent;
+    static constexpr int significand_bits = 64; // N, the integer bit explicit
+    static constexpr int exponent_bits = 15;
     static constexpr x87_constant below_range{0x18EE, 0xFF5E3A6C3AB61E29u};
     static constexpr x87_constant above_range{0x670F, 0x8051160752014964u};
 };
@@ -60,43 +63,25 @@ inline long double make(uint16_t sign_exponent, uint64_t significand)
     return to_long_double(x87_constant{sign_exponent, significand});
 }
 
-inline uint16_t sign_exponent_of(long double v)
-{
-    uint16_t se;
-    std::memcpy(&se, reinterpret_cast<const char *>(&v) + 8, 2);
-    return se;
-}
+// The regions of the 64-bit significand with its explicit integer bit and
+// the 15-bit exponent field (bias 16383): the largest finite value is
+// (2^64 - 1) x 2^E_top, E_top = 16320; the normal region reaches down to
+// E_normal_min = -16445, half the smallest subnormal 2^-16445 lies at
+// E_half = -16509.
+using regions = regions_of<extended_format>;
+static_assert(regions::E_top == 16320 && regions::E_normal_min == -16445 && regions::E_half == -16509);
+constexpr int bias = regions::emax;
+constexpr uint16_t max_exponent_field = 2 * bias + 1; // infinity and NaN
 
-inline uint64_t significand_of(long double v)
-{
-    uint64_t s;
-    std::memcpy(&s, &v, 8);
-    return s;
-}
-
-// One x87 addition / multiplication, rounded to 64 bits in the current
-// direction. Volatile: the flags are an observable effect.
-inline long double x87_add(long double a, long double b)
-{
-    long double r;
-    __asm__ volatile("faddp" : "=t"(r) : "0"(a), "u"(b) : "st(1)");
-    return r;
-}
-
-inline long double x87_mul(long double a, long double b)
-{
-    long double r;
-    __asm__ volatile("fmulp" : "=t"(r) : "0"(a), "u"(b) : "st(1)");
-    return r;
-}
-
-// Biased exponents of the constants (bias 16383).
-constexpr uint16_t exponent_of_one = 0x3FFF;
-constexpr uint16_t exponent_of_2_63 = 0x403E; // an integer hi as head: hi * 2^0
+// Biased exponent of 2^e for a significand 2^63 (integer bit alone).
+constexpr uint16_t exponent_of_power(int e) { return static_cast<uint16_t>(bias + e); }
+constexpr uint16_t exponent_of_one = exponent_of_power(0);
+constexpr uint16_t exponent_of_2_63 = exponent_of_power(63); // an integer hi as head: hi * 2^0
 
 } // namespace
 } // namespace zeb::fparse::extended
 
+using namespace zeb::fparse;
 using namespace zeb::fparse::extended;
 
 extern "C" {
@@ -106,60 +91,66 @@ extern "C" {
 __attribute__((noinline)) static long double
 __ZEB_round_and_signal_long_double(bool negative, int32_t E, uint64_t hi, uint64_t lo)
 {
+    constexpr int N = extended_format::significand_bits;
+    constexpr int32_t E_top = regions::E_top;
+    constexpr int32_t E_normal_min = regions::E_normal_min;
+    constexpr int32_t E_half = regions::E_half;
     const uint16_t s = negative ? sign_bit : 0;
     auto signed_value = [s](uint16_t biased, uint64_t significand) {
         return make(static_cast<uint16_t>(biased | s), significand);
     };
-    // largest finite L = (2^64 - 1) * 2^16320; its unit is 2^16320.
-    const auto overflow = [&](uint16_t addend_exponent) {
-        return x87_add(signed_value(0x7FFE, all_ones), signed_value(addend_exponent, integer_bit));
+    // The largest finite value G = (2^64 - 1) * 2^E_top; its unit is 2^E_top.
+    const auto overflow = [&](int addend_power) {
+        return x87_add(signed_value(max_exponent_field - 1, all_ones),
+                       signed_value(exponent_of_power(addend_power), integer_bit));
     };
-    constexpr uint16_t exp_2_16322 = 16322 + 16383, exp_2_16321 = 16321 + 16383, exp_2_16320 = 16320 + 16383;
 
-    // Overflow: at E = 16320 with hi = 2^64 - 1 the value is L + lo / 2^64
-    // units, at least L + 1/2 unit when lo >= 2^63; beyond E = 16320 it is at
-    // least 2^16384 = L + 1 unit. The addend (one unit for lo in [1/2, 3/4),
-    // two units above, four units beyond E = 16320) puts the exact sum beyond
-    // L as well, so every direction rounds it like the value: to infinity or
-    // to L, always with overflow and inexact.
-    if (E > 16320)
-        return overflow(exp_2_16322);
-    if (E == 16320 && hi == all_ones && lo >= integer_bit)
-        return overflow(lo >= 0xC000000000000000u ? exp_2_16321 : exp_2_16320);
+    // Overflow: at E = E_top with hi = 2^64 - 1 the value is G + lo / 2^64
+    // units, at least G + 1/2 unit when lo >= 2^63; beyond E_top it is at
+    // least 2^(E_top + 64) = G + 1 unit. The addend (one unit for lo in
+    // [1/2, 3/4), two units above, four units beyond E_top) puts the exact
+    // sum beyond G as well, so every direction rounds it like the value: to
+    // infinity or to G, always with overflow and inexact.
+    if (E > E_top)
+        return overflow(E_top + 2);
+    if (E == E_top && hi == all_ones && lo >= integer_bit)
+        return overflow(lo >= 0xC000000000000000u ? E_top + 1 : E_top);
 
-    if (E >= -16445) {
+    if (E >= E_normal_min) {
         // head + tail is (hi + lo / 2^64) in [2^63, 2^64], rounded to 64 bits;
         // scaling by 2^E is an exact adjustment of the exponent field.
         long double sum = signed_value(exponent_of_2_63, hi);
         if (lo != 0) {
             // lo / 2^64 = (lo << z) / 2^63 * 2^(-1 - z), z = leading zeros.
             const int z = std::countl_zero(lo);
-            sum = x87_add(sum, signed_value(static_cast<uint16_t>(exponent_of_one - 1 - z), lo << z));
+            sum = x87_add(sum, signed_value(exponent_of_power(-1 - z), lo << z));
         }
-        const int32_t biased = (sign_exponent_of(sum) & 0x7FFF) + E;
-        if (biased >= 0x7FFF) {
-            // Only at E = 16320, when the rounding carried hi + lo / 2^64 to
+        const int32_t biased = (sign_exponent_of(sum) & max_exponent_field) + E;
+        if (biased >= max_exponent_field) {
+            // Only at E = E_top, when the rounding carried hi + lo / 2^64 to
             // 2^64 (a direction away from zero with hi = 2^64 - 1): the value
-            // lies beyond L by less than half a unit and the direction takes
-            // it to infinity. L + one unit gives that infinity together with
+            // lies beyond G by less than half a unit and the direction takes
+            // it to infinity. G + one unit gives that infinity together with
             // the overflow flag.
-            return overflow(exp_2_16320);
+            return overflow(E_top);
         }
         return make(static_cast<uint16_t>(biased | s), significand_of(sum));
     }
 
-    // Subnormal results, E <= -16446: the value is below 2^-16382.
-    const long double tiny = make(2, integer_bit); // 2^-16381
-    if (E < -16509 || (E == -16509 && hi == integer_bit)) {
+    // Subnormal results, E < E_normal_min: the value is below 2^-16382.
+    constexpr uint16_t exponent_of_tiny = exponent_of_power(regions::emin + 1); // 2^-16381
+    const long double tiny = make(exponent_of_tiny, integer_bit);
+    if (E < E_half || (E == E_half && hi == integer_bit)) {
         // Below half the smallest subnormal 2^-16445 (or taken as exactly
-        // half at E = -16509, hi = 2^63): 2^-32762 rounds to zero or 2^-16445.
-        return x87_mul(tiny, signed_value(2, integer_bit));
+        // half at E = E_half, hi = 2^63): 2^-32762 rounds to zero or 2^-16445.
+        return x87_mul(tiny, signed_value(exponent_of_tiny, integer_bit));
     }
-    if (E == -16509) {
-        // In (half, one) of the smallest subnormal: 1.25 * 2^-16446.
-        return x87_mul(tiny, signed_value(16383 - 65, 0xA000000000000000u));
+    if (E == E_half) {
+        // In (half, one) of the smallest subnormal: 1.25 * 2^-16446, the
+        // product of tiny and 1.25 * 2^-(N + 1).
+        return x87_mul(tiny, signed_value(exponent_of_power(-N - 1), 0xA000000000000000u));
     }
-    if (E == -16446 && hi == all_ones && lo >= integer_bit) {
+    if (E == E_normal_min - 1 && hi == all_ones && lo >= integer_bit) {
         // At least 2^63 - 1/4 units of 2^-16445, i.e. above the midpoint
         // between the largest subnormal and 2^-16382: round
         // (2^63 - 1/4) * 2^-16445 = (2^65 - 1) * 2^-16447 once. 2^65 - 1 =
@@ -170,10 +161,11 @@ __ZEB_round_and_signal_long_double(bool negative, int32_t E, uint64_t hi, uint64
         return x87_mul(make(8387, 0xF800000000000000u), signed_value(7996, 0x8421084210842108u));
     }
 
-    // -16508 <= E <= -16446: the subnormal significand is M = hi >> k with
-    // k = -E - 16445 (1..63); R = the k bits shifted out, h = half of their
-    // weight. Exact only when nothing at all is dropped (R = 0 and lo = 0).
-    const int k = -E - 16445;
+    // E_half < E < E_normal_min: the subnormal significand is M = hi >> k
+    // with k = -E - 16445 (1..63); R = the k bits shifted out, h = half of
+    // their weight. Exact only when nothing at all is dropped (R = 0 and
+    // lo = 0).
+    const int k = regions::subnormal_shift(E);
     const uint64_t M = hi >> k;
     const uint64_t R = hi & ((uint64_t{1} << k) - 1);
     const uint64_t h = uint64_t{1} << (k - 1);
@@ -184,16 +176,16 @@ __ZEB_round_and_signal_long_double(bool negative, int32_t E, uint64_t hi, uint64
     // half (2^-64) or above half (2^-64 + 2^-69, significand 0x84..). The one
     // addition then rounds M like the exact value in every direction, and at
     // a normal magnitude, so it raises inexact and never underflow.
-    uint16_t d_exponent = 16383 - 66;
+    uint16_t d_exponent = exponent_of_power(-N - 2);
     uint64_t d_significand = integer_bit;
     if (R >= h) {
-        d_exponent = 16383 - 64;
+        d_exponent = exponent_of_power(-N);
         if (R > h || lo != 0)
-            d_significand = 0x8400000000000000u;
+            d_significand = integer_bit | integer_bit >> 5;
     }
     const long double sum = x87_add(signed_value(exponent_of_one, integer_bit | M),
                                     signed_value(d_exponent, d_significand));
-    if ((sign_exponent_of(sum) & 0x7FFF) != exponent_of_one)
+    if ((sign_exponent_of(sum) & max_exponent_field) != exponent_of_one)
         return signed_value(1, integer_bit); // carried to 2: 2^-16382
     return signed_value(0, significand_of(sum) & ~integer_bit);
 }
@@ -258,10 +250,8 @@ long double convert(bool negative, uint64_t v1, int32_t i, uint64_t v2, int n2)
 
 } // namespace zeb::fparse::extended
 
+namespace zeb::fparse::extended {
 namespace {
-
-using zeb::fparse::scan_result;
-using zeb::fparse::extended::extended_format;
 
 // The value of a scanned number; the counted form's is never negative.
 long double finish(const scan_result &r)
@@ -270,10 +260,10 @@ long double finish(const scan_result &r)
     case scan_result::no_number:
         return make(0, 0);
     case scan_result::infinity:
-        return make(r.negative ? 0xFFFF : 0x7FFF, integer_bit);
+        return make(r.negative ? sign_bit | max_exponent_field : max_exponent_field, integer_bit);
     case scan_result::nan:
         // Quiet NaN; a payload fills the significand below the two top bits.
-        return make(0x7FFF, 0xC000000000000000u | (r.nan_has_payload ? r.nan_payload : 0));
+        return make(max_exponent_field, 0xC000000000000000u | (r.nan_has_payload ? r.nan_payload : 0));
     case scan_result::number:
         break;
     }
@@ -282,18 +272,24 @@ long double finish(const scan_result &r)
     return convert(r.negative, r.value, r.exponent, r.low_value, r.low_digits);
 }
 
+// The two entry shapes, in the form the stamping of entries.h calls.
+template <class Format>
+[[gnu::always_inline]] inline long double parse_text(const char *text, char **end)
+{
+    const scan_result r = scan_text<Format>(text, end != nullptr);
+    store_end(end, r.end);
+    return finish(r);
+}
+
+template <class Format>
+[[gnu::always_inline]] inline long double parse_counted(const char *digits, int length, int exponent, char **end)
+{
+    const scan_result r = scan_counted<Format>(digits, length, exponent);
+    store_end(end, r.end);
+    return finish(r);
+}
+
 } // namespace
+} // namespace zeb::fparse::extended
 
-extern "C" ZEB_API long double __ZEB_string_to_long_double(const char *text, char **end)
-{
-    const scan_result r = zeb::fparse::scan_text<extended_format>(text, end != nullptr);
-    zeb::fparse::store_end(end, r.end);
-    return finish(r);
-}
-
-extern "C" ZEB_API long double __ZEB_str_to_ld(const char *digits, int length, int exponent, char **end)
-{
-    const scan_result r = zeb::fparse::scan_counted<extended_format>(digits, length, exponent);
-    zeb::fparse::store_end(end, r.end);
-    return finish(r);
-}
+ZEB_FLOAT_PARSE_EXTENDED_ENTRIES(ZEB_FLOAT_PARSE_STAMP)

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-namespace zeb {
+namespace zeb::iparse {
 
 using classification_table = std::array<uint16_t, 256>;
 
@@ -38,4 +38,4 @@ constexpr classification_table ascii_8 = make_classification_table(8);
 constexpr classification_table ascii_10 = make_classification_table(10);
 constexpr classification_table ascii_16 = make_classification_table(16);
 
-} // namespace zeb
+} // namespace zeb::iparse

@@ -1,6 +1,7 @@
-// Pieces shared by the two variants of the decimal integer formatters: the
-// list of the eight operations, sign and magnitude, the split of a magnitude
-// into 8-digit groups, the digit-pair writer and the truncating copy.
+// Pieces shared by the two variants of the decimal integer formatters: sign
+// and magnitude, the split of a magnitude into 8-digit groups, the
+// digit-pair writer and the truncating copy, and the macros that stamp the
+// C++ parts of the rows of format_entries.h.
 //
 // Everything here has internal linkage: the generic unit and the SSE4.2 unit
 // are compiled for different instruction sets, and a shared inline function
@@ -8,6 +9,10 @@
 // generic unit compiles this header for general-purpose registers only and
 // cannot inline functions defined for another target, so nothing here calls
 // a function of the standard library (builtins only).
+//
+// Letters: x a magnitude (or a group of it), q a quotient, M a multiplier
+// and e its excess over the exact reciprocal, p a write position, n a digit
+// pair's value (0..99), and t the analysed text of a value.
 #pragma once
 
 #include <cstddef>
@@ -15,41 +20,31 @@
 #include <type_traits>
 
 #include "frame/primitives.h"
+#include "integer/format_entries.h"
 #include "integer/format_tables.h"
 
-// X(base, value type, form, extra...) for each operation __ZEB_<base>: the
-// 32-bit ones, whose text is written by the assembly unit format_decimal32.S
-// (the C++ units supply only their truncating path), and the 64-bit ones.
-#define ZEB_DECIMAL_FORMATTERS_32(X, ...)                                       \
-    X(int_to_string, int, terminated, __VA_ARGS__)                             \
-    X(uint_to_string, unsigned int, terminated, __VA_ARGS__)                   \
-    X(i_to_str, int, counted, __VA_ARGS__)                                     \
-    X(u_to_str, unsigned int, counted, __VA_ARGS__)
-#define ZEB_DECIMAL_FORMATTERS_64(X, ...)                                       \
-    X(int64_to_string, long long, terminated, __VA_ARGS__)                     \
-    X(uint64_to_string, unsigned long long, terminated, __VA_ARGS__)           \
-    X(ll_to_str, long long, counted, __VA_ARGS__)                              \
-    X(ull_to_str, unsigned long long, counted, __VA_ARGS__)
-
-// The hidden zeb_<base>_<variant>_wide, the part of a 64-bit formatter that
-// its assembly entry (format_decimal32.S) does not hand to a 32-bit one:
+// For a row of ZEB_INTEGER_FORMATTERS_64: the hidden
+// zeb_<base>_<variant>_wide (zeb_ull_to_str_generic_wide,
+// zeb_ull_to_str_sse4_wide, ...), the part of a 64-bit formatter that its
+// assembly entry (format_decimal32.S) does not hand to a 32-bit one:
 // magnitudes from 2^31 on, and for the counted SSE4.2 forms from 10^6 on.
 // Needs frame/export.h.
-#define ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form_, variant, method)              \
-    extern "C" ZEB_HIDDEN int zeb_##base##_##variant##_wide(char *buffer, size_t size, type value) \
-    {                                                                                     \
-        return method<shape<type, form::form_>>(buffer, size, value);                    \
+#define ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form_, variant, method)                         \
+    extern "C" ZEB_HIDDEN int zeb_##base##_##variant##_wide(char *buffer, size_t size, type value)      \
+    {                                                                                                \
+        return method<shape<type, form::form_>>(buffer, size, value);                                \
     }
 
-// The hidden zeb_<base>_cut, the truncating path of a 32-bit formatter, to
+// For a row of ZEB_INTEGER_FORMATTERS_32: the hidden zeb_<base>_cut
+// (zeb_u_to_str_cut, ...), the truncating path of a 32-bit formatter, to
 // which its assembly code jumps with the caller's arguments.
-#define ZEB_DEFINE_DECIMAL_CUT(base, type, form_, ...)                                    \
-    extern "C" ZEB_HIDDEN int zeb_##base##_cut(char *buffer, size_t size, type value)       \
-    {                                                                                     \
-        return format_cut<shape<type, form::form_>>(buffer, size, value);                \
+#define ZEB_DEFINE_DECIMAL_CUT(base, type, form_)                                                      \
+    extern "C" ZEB_HIDDEN int zeb_##base##_cut(char *buffer, size_t size, type value)                  \
+    {                                                                                                \
+        return format_cut<shape<type, form::form_>>(buffer, size, value);                            \
     }
 
-namespace zeb::intfmt {
+namespace zeb::ifmt {
 namespace {
 
 // Terminated: at most size - 1 characters and a NUL, as snprintf.
@@ -247,4 +242,4 @@ inline int format_pairs(char *buffer, size_t size, typename Shape::value_type va
 }
 
 } // namespace
-} // namespace zeb::intfmt
+} // namespace zeb::ifmt

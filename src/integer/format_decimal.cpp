@@ -20,10 +20,13 @@
 
 #include "integer/format_common.h"
 
-using namespace zeb::intfmt;
+using namespace zeb::ifmt;
 
-ZEB_DECIMAL_FORMATTERS_64(ZEB_DEFINE_DECIMAL_FORMATTER_WIDE, generic, format_pairs)
-ZEB_DECIMAL_FORMATTERS_32(ZEB_DEFINE_DECIMAL_CUT)
+#define ZEB_GENERIC_WIDE(symbol, base, type, form, is_signed, base32)                                 \
+    ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form, generic, format_pairs)
+ZEB_INTEGER_FORMATTERS_64(ZEB_GENERIC_WIDE)
+#define ZEB_CUT(symbol, base, type, form, is_signed, base32) ZEB_DEFINE_DECIMAL_CUT(base, type, form)
+ZEB_INTEGER_FORMATTERS_32(ZEB_CUT)
 
 // The tables of format_decimal32.S, hidden, reached from there relative to
 // the GOT.

@@ -4,7 +4,42 @@
  * general-purpose registers only, exported under both names (the SSE4.2
  * unit's block method loses to it on 32-bit values). Written in assembly
  * because GCC spills the 64-bit products of the fixed-point method through
- * the stack.
+ * the stack. Also the assembly entries of the four 64-bit formatters, which
+ * hand the values of the 32-bit type to these bodies.
+ *
+ * The whole call chain, for __ZEB_ull_to_str (every row of format_entries.h
+ * has the same with its own base; ZEB_DISPATCH is in ../frame/dispatch.inc,
+ * ZEB_FORMAT32 and ZEB_FORMAT64_ENTRY below):
+ *
+ *   __ZEB_ull_to_str                      dispatcher (format_dispatch.S)
+ *   +- __ZEB_ull_to_str.P                 SSE4.2 path, a jump to
+ *   |  zeb_ull_to_str_sse4                = __ZEB_ull_to_str_sse4
+ *   |  +- zeb_u_to_str_generic            magnitudes below 10^6
+ *   |  +- zeb_ull_to_str_sse4_wide        the rest (format_decimal_sse4.cpp):
+ *   |                                     format_blocks
+ *   +- zeb_ull_to_str_generic             generic path, = __ZEB_ull_to_str.A
+ *      +- zeb_u_to_str_generic            high word 0
+ *      +- zeb_ull_to_str_generic_wide     the rest (format_decimal.cpp):
+ *                                         format_pairs, and format_cut when
+ *                                         the text does not fit
+ *   zeb_u_to_str_generic                  = zeb_u_to_str_sse4, exported as
+ *                                         __ZEB_u_to_str.A and
+ *                                         __ZEB_u_to_str_sse4
+ *   +- zeb_u_to_str_cut                   the text does not fit
+ *                                         (format_decimal.cpp): format_cut
+ *
+ * Every 64-bit entry passes the values of the 32-bit type (high word 0 for
+ * the unsigned ones, the sign extension of the low word for the signed
+ * ones) to the 32-bit body of the same form: zeb_int_to_string_generic,
+ * zeb_uint_to_string_generic, zeb_i_to_str_generic or zeb_u_to_str_generic.
+ * The SSE4.2 counted entries zeb_ll_to_str_sse4 and zeb_ull_to_str_sse4 pass
+ * only those of magnitude below 10^6.
+ *
+ * Letters in the arithmetic below: x the magnitude, d its digit count, p
+ * the buffer position of the first digit, q and r a quotient and its
+ * remainder, y the fixed-point value and f its fraction word, D the divisor
+ * 10^8 or 10^7, c the multiplier and s its shift, e the error of f, k the
+ * number of pair steps made, and `end` the end of the padded text.
  *
  * When the text and its NUL fit (size > length), both forms write exactly
  * the text and the NUL, without a branch on the digit count:
@@ -39,11 +74,11 @@
  *   rounds a pair wrongly or carries into the integer part (the last odd
  *   step only needs its tens digit: error below 10 there). The exhaustive
  *   test checks all 2^32 values.
- *   The pairs go to fixed places relative to the end e = p + d + (d & 1) of
- *   the padded text: e - 10 (always p, the slot is "00" or the first pair),
- *   e - 8 and e - 6 (moved up to p when below it: leading "00", overwritten
- *   by the first pair, stored later), e - 4 and e - 2 (at or above p as
- *   d >= 4).
+ *   The pairs go to fixed places relative to the end end = p + d + (d & 1)
+ *   of the padded text: end - 10 (always p, the slot is "00" or the first
+ *   pair), end - 8 and end - 6 (moved up to p when below it: leading "00",
+ *   overwritten by the first pair, stored later), end - 4 and end - 2 (at
+ *   or above p as d >= 4).
  *
  * The digit count is found before the size check: below 1000 by two
  * comparisons, from 1000 on from the position of the highest set bit and
@@ -84,8 +119,8 @@
 	.endm
 
 /* The next pair: fraction %eax times 100, the pair (high word) stored at
- * e + off (%esi = e), or at the buffer position %edi when clamp is set and
- * e + off lies below it; the new fraction stays in %eax. */
+ * end + off (%esi = end), or at the buffer position %edi when clamp is set
+ * and end + off lies below it; the new fraction stays in %eax. */
 	.macro ZEB_NEXT_PAIR off, clamp
 	mull	.Lhundred@GOTOFF(%ebx)
 	movzwl	zeb_format_pairs@GOTOFF(%ebx,%edx,2), %edx
@@ -148,7 +183,7 @@ zeb_\base\()_generic:
 	movl	%ecx, %esi
 	andl	$1, %esi
 	addl	%ecx, %esi
-	addl	%edi, %esi	/* e */
+	addl	%edi, %esi	/* end */
 	ZEB_NEXT_PAIR -8, 1
 	ZEB_NEXT_PAIR -6, 1
 	ZEB_NEXT_PAIR -4, 0
@@ -203,12 +238,12 @@ zeb_\base\()_generic:
 	.set	__ZEB_\base\()_sse4, zeb_\base\()_generic
 	.endm
 
-	ZEB_FORMAT32 int_to_string, 1
-	ZEB_FORMAT32 uint_to_string, 0
-	ZEB_FORMAT32 i_to_str, 1
-	ZEB_FORMAT32 u_to_str, 0
+#include "format_entries.h"
 
-/* ZEB_FORMAT64_ENTRY base, base32, variant, signed, below: the entry
+#define ZEB_FORMAT32_ROW(symbol, base, type, form, is_signed, base32) ZEB_FORMAT32 base, is_signed;
+	ZEB_INTEGER_FORMATTERS_32(ZEB_FORMAT32_ROW)
+
+/* ZEB_FORMAT64_ENTRY base, base32, variant, suffix, signed, below: the entry
  * zeb_<base>_<variant> of a 64-bit formatter, exported as __ZEB_<base>.A or
  * __ZEB_<base>_sse4 (suffix). A value that is also a value of the 32-bit
  * type (high word 0, or the sign extension of the low word) and, when
@@ -252,15 +287,16 @@ zeb_\base\()_\variant:
 	.set	__ZEB_\base\suffix, zeb_\base\()_\variant
 	.endm
 
-	ZEB_FORMAT64_ENTRY int64_to_string, int_to_string, generic, .A, 1, 0
-	ZEB_FORMAT64_ENTRY uint64_to_string, uint_to_string, generic, .A, 0, 0
-	ZEB_FORMAT64_ENTRY ll_to_str, i_to_str, generic, .A, 1, 0
-	ZEB_FORMAT64_ENTRY ull_to_str, u_to_str, generic, .A, 0, 0
-	ZEB_FORMAT64_ENTRY int64_to_string, int_to_string, sse4, _sse4, 1, 0
-	ZEB_FORMAT64_ENTRY uint64_to_string, uint_to_string, sse4, _sse4, 0, 0
-	/* The SSE4.2 counted forms store their whole block after the NUL from
-	 * 10^6 on: only smaller magnitudes take the 32-bit path. */
-	ZEB_FORMAT64_ENTRY ll_to_str, i_to_str, sse4, _sse4, 1, 1000000
-	ZEB_FORMAT64_ENTRY ull_to_str, u_to_str, sse4, _sse4, 0, 1000000
+#define ZEB_GENERIC64_ROW(symbol, base, type, form, is_signed, base32) \
+	ZEB_FORMAT64_ENTRY base, base32, generic, .A, is_signed, 0;
+	ZEB_INTEGER_FORMATTERS_64(ZEB_GENERIC64_ROW)
+
+/* The SSE4.2 counted forms store their whole block after the NUL from 10^6
+ * on: only smaller magnitudes take the 32-bit path there. */
+#define ZEB_SSE4_BELOW_terminated 0
+#define ZEB_SSE4_BELOW_counted 1000000
+#define ZEB_SSE4_64_ROW(symbol, base, type, form, is_signed, base32) \
+	ZEB_FORMAT64_ENTRY base, base32, sse4, _sse4, is_signed, ZEB_SSE4_BELOW_##form;
+	ZEB_INTEGER_FORMATTERS_64(ZEB_SSE4_64_ROW)
 
 	.section .note.GNU-stack,"",@progbits

@@ -8,6 +8,11 @@
 // generic variant's, with one exception kept on purpose: the counted forms
 // with 7 to 14 digits also store the block bytes that follow the NUL, inside
 // the size (see store_block).
+//
+// Letters: x an 8-digit group, v a 4-digit value (half a group), q and r a
+// quotient and its remainder, m a multiplier, s and k shifts, n the number
+// of significant block digits, p the position of the block's first
+// significant digit, room the bytes that remain in the buffer.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -17,7 +22,7 @@
 
 #include "integer/format_common.h"
 
-using namespace zeb::intfmt;
+using namespace zeb::ifmt;
 
 namespace {
 
@@ -82,25 +87,25 @@ inline __m128i block_digits(__m128i x)
 inline void store8(char *p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v); }
 
 // Stores the block of n significant digits (characters in `chars`, the
-// same block moved to its first digit in `text`) at out, where r > n bytes
-// remain, and the NUL after it. Every store lies below out + r.
-//   counted: min(r, 16) bytes of `text`, so the bytes after the NUL are
+// same block moved to its first digit in `text`) at out, where room > n bytes
+// remain, and the NUL after it. Every store lies below out + room.
+//   counted: min(room, 16) bytes of `text`, so the bytes after the NUL are
 //   stored too: '0' (leftover leading zeros), and 0 at position 15 for a
 //   7-digit magnitude (entry 24 of shift_pattern).
 //   terminated: exactly the n digits, by two overlapping stores (n >= 10,
 //   as the magnitude is at least 2^31).
 template <class Shape>
-inline void store_block(char *out, size_t r, int n, int p, __m128i chars, __m128i text)
+inline void store_block(char *out, size_t room, int n, int p, __m128i chars, __m128i text)
 {
     if constexpr (Shape::counted) {
-        if (r >= 16) {
+        if (room >= 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out), text);
         } else {
-            // 7 <= n < r < 16: bytes [0, 8) and [r - 8, r) of the shifted block.
+            // 7 <= n < room < 16: bytes [0, 8) and [room - 8, room) of the shifted block.
             __m128i tail = _mm_shuffle_epi8(chars, _mm_loadu_si128(reinterpret_cast<const __m128i *>(
-                                                       shift_pattern + p + r - 8)));
+                                                       shift_pattern + p + room - 8)));
             store8(out, text);
-            store8(out + r - 8, tail);
+            store8(out + room - 8, tail);
         }
     } else {
         // The last 8 digits are the upper half of the unshifted block.
@@ -136,7 +141,9 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
 
     __m128i chars = _mm_add_epi8(digits, _mm_set1_epi8('0'));
     __m128i text = _mm_shuffle_epi8(chars, _mm_loadu_si128(reinterpret_cast<const __m128i *>(shift_pattern + p)));
-    auto render_head = [&](char *out) {
+    // The sign is captured by an init-capture: a structured binding itself
+    // cannot be named inside a lambda by every compiler we build with.
+    auto render_head = [&, negative = negative](char *out) {
         if (negative)
             *out++ = '-';
         if (top_digits != 0)
@@ -157,4 +164,6 @@ int format_blocks(char *buffer, size_t size, typename Shape::value_type value)
 
 } // namespace
 
-ZEB_DECIMAL_FORMATTERS_64(ZEB_DEFINE_DECIMAL_FORMATTER_WIDE, sse4, format_blocks)
+#define ZEB_SSE4_WIDE(symbol, base, type, form, is_signed, base32)                                    \
+    ZEB_DEFINE_DECIMAL_FORMATTER_WIDE(base, type, form, sse4, format_blocks)
+ZEB_INTEGER_FORMATTERS_64(ZEB_SSE4_WIDE)

@@ -1,13 +1,11 @@
-/* Dispatchers of the decimal integer formatters (see ../frame/dispatch.inc). */
+/* Dispatchers of the decimal integer formatters, one per row of
+ * ZEB_INTEGER_FORMATTERS: __ZEB_int_to_string and __ZEB_int_to_string.P to
+ * __ZEB_ull_to_str and __ZEB_ull_to_str.P (see ../frame/dispatch.inc and,
+ * for what they reach, format_decimal32.S). */
 #include "../frame/dispatch.inc"
+#include "format_entries.h"
 
-	ZEB_DISPATCH int_to_string
-	ZEB_DISPATCH uint_to_string
-	ZEB_DISPATCH int64_to_string
-	ZEB_DISPATCH uint64_to_string
-	ZEB_DISPATCH i_to_str
-	ZEB_DISPATCH u_to_str
-	ZEB_DISPATCH ll_to_str
-	ZEB_DISPATCH ull_to_str
+#define ZEB_DISPATCH_ROW(symbol, base, ...) ZEB_DISPATCH base;
+	ZEB_INTEGER_FORMATTERS(ZEB_DISPATCH_ROW)
 
 	.section .note.GNU-stack,"",@progbits

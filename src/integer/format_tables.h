@@ -7,13 +7,23 @@
 
 #include <cstdint>
 
-namespace zeb::intfmt {
+namespace zeb::ifmt {
 
 template <unsigned N>
 struct digit_table {
     uint32_t entries[N];
 };
 
+// The two digit-character tables in the layout the library documents for
+// its integer conversions: to_decimal_char_2 (units in the low, tens in the
+// high half of a 32-bit entry, the order in which digits peel off the low
+// end of a number) and to_decimal_char_1. No formatter reads them at run
+// time: the writers below store a pair in text order with one 16-bit move
+// (decimal_pairs), which an entry of to_decimal_char_2 would need two
+// stores or a shuffle for, and a single digit is '0' + n. They are kept as
+// the reference statement of that layout, checked by the tests; being
+// constexpr and unread, they take no space in the shared object.
+//
 // Entry n (0..99): the units character '0' + n % 10 in the low 16 bits and
 // the tens character '0' + n / 10 in the high 16 bits. In memory (little
 // endian) an entry reads units, 0, tens, 0: entry 42 is 0x00340032.
@@ -69,21 +79,11 @@ constexpr digit_count_table digit_count_table_value = [] {
     return t;
 }();
 
-// 10^k for k = 0..9: the digit-count thresholds of 32-bit values.
-constexpr digit_table<10> powers_of_ten_32_table = [] {
-    digit_table<10> t{};
-    uint32_t p = 1;
-    for (uint32_t k = 0; k < 10; ++k, p *= 10)
-        t.entries[k] = p;
-    return t;
-}();
-
 // The tables under their own names; `static` because a namespace-scope
 // reference would otherwise have external linkage.
 static constexpr const uint32_t (&to_decimal_char_2)[100] = decimal_char_2_table.entries;
 static constexpr const uint32_t (&to_decimal_char_1)[10] = decimal_char_1_table.entries;
-static constexpr const uint32_t (&powers_of_ten_32)[10] = powers_of_ten_32_table.entries;
 static constexpr const char (&decimal_pairs)[100][2] = decimal_pairs_table.entries;
 static constexpr const uint32_t (&digit_count_entries)[32][2] = digit_count_table_value.entries;
 
-} // namespace zeb::intfmt
+} // namespace zeb::ifmt

@@ -10,6 +10,11 @@
 // copy, compiled for its own processor (the SSE4.2 unit is built with
 // -msse4.2, and none of its code may end up in a generic variant through a
 // shared inline definition).
+//
+// Letters: v the accumulator (the magnitude read so far), d a digit's value,
+// c a byte, p a position, k a count of digits, m the largest numeral of k
+// digits, T and L the overflow threshold and the largest admissible last
+// digit (integer_shape), w the width of the result in bits.
 #pragma once
 
 #include <ctype.h>
@@ -20,9 +25,11 @@
 #include <limits>
 #include <type_traits>
 
+#include "frame/export.h"
 #include "integer/digit_tables.h"
+#include "integer/parse_entries.h"
 
-namespace zeb {
+namespace zeb::iparse {
 namespace {
 
 template <unsigned Radix>
@@ -104,10 +111,10 @@ struct integer_shape {
     // both signs; L is what is left of the sign's largest magnitude after
     // T * radix, capped at radix - 1 (a cap of radix - 1 means "every digit
     // fits once v <= T"). Decimal: T = 429496729, L = 5 (u32); T = 214748364,
-    // L = 7 or 8 after "-" (i32). Octal and hexadecimal limits are 2^k - 1
-    // or 2^k, so L is always radix - 1 and the rule is v > T alone; a
-    // negative magnitude of exactly 2^(width-1) then takes the saturation
-    // path, whose result, the minimum, is that exact value.
+    // L = 7 or 8 after "-" (i32). Octal and hexadecimal limits are 2^w - 1,
+    // or 2^(w-1) - 1 and 2^(w-1), so L is always radix - 1 and the rule is
+    // v > T alone; a negative magnitude of exactly 2^(w-1) then takes the
+    // saturation path, whose result, the minimum, is that exact value.
     // (Evaluated by the compiler: no run-time division.)
     static constexpr carrier threshold = max_positive / Radix;
     static constexpr unsigned last_digit_of(carrier max)
@@ -350,34 +357,56 @@ typename Shape::result no_number(const char *text, char **end)
     return 0;
 }
 
-// The complete parser on general-purpose registers.
+// The digit run of the generic variants, on general-purpose registers.
 struct digit_loop {
-    template <class Shape, class Input>
-    static typename Shape::result parse(Input in, char **end)
+    template <class Shape, bool Negative, class Input>
+    static typename Shape::result run(Input in, unsigned d, char **end)
     {
-        const char *text = reinterpret_cast<const char *>(in.p);
-        bool negative;
-        unsigned d;
-        if (!read_first_digit<Shape>(in, negative, d))
-            return no_number<Shape>(text, end);
-        if (negative)
-            return digit_run<Shape, false, true>(in, d, end);
-        return digit_run<Shape, false, false>(in, d, end);
+        return digit_run<Shape, false, Negative>(in, d, end);
     }
 };
 
-// The two API forms of a shape, for an algorithm such as digit_loop.
-template <class Shape, class Algorithm = digit_loop>
-typename Shape::result parse_terminated(const char *text, char **end)
+// A complete parser: the front end, then Algorithm::run<Shape, Negative>
+// (digit_loop or the SSE4.2 unit's sixteen_byte_blocks) from the position
+// after the first digit d, with the sign as a template parameter.
+template <class Shape, class Algorithm, class Input>
+typename Shape::result parse(Input in, char **end)
 {
-    return Algorithm::template parse<Shape>(terminated_text{bytes_of(text)}, end);
+    const char *text = reinterpret_cast<const char *>(in.p);
+    bool negative;
+    unsigned d;
+    if (!read_first_digit<Shape>(in, negative, d))
+        return no_number<Shape>(text, end);
+    if (negative)
+        return Algorithm::template run<Shape, true>(in, d, end);
+    return Algorithm::template run<Shape, false>(in, d, end);
 }
 
-template <class Shape, class Algorithm = digit_loop>
+// The two API forms of a shape.
+template <class Shape, class Algorithm>
+typename Shape::result parse_terminated(const char *text, char **end)
+{
+    return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
+}
+
+template <class Shape, class Algorithm>
 typename Shape::result parse_counted(const char *text, size_t count, char **end)
 {
-    return Algorithm::template parse<Shape>(counted_text{bytes_of(text), count}, end);
+    return parse<Shape, Algorithm>(counted_text{bytes_of(text), count}, end);
 }
 
 } // namespace
-} // namespace zeb
+} // namespace zeb::iparse
+
+// Stamps one row of parse_entries.h: the hidden zeb_<base>_<variant>, the
+// row's shape parsed by `algorithm`, exported as symbol + suffix (".A",
+// "_sse4", or "" for the octal and hexadecimal parsers). The exported name
+// is an alias, as a name with a dot is no C identifier; the dispatchers
+// jump to the hidden name, which binds inside the shared object.
+#define ZEB_STAMP_PARSER(symbol, base, type, form, radix, variant, suffix, algorithm)                      \
+    extern "C" ZEB_HIDDEN type zeb_##base##_##variant ZEB_PARSER_PARAMS_##form                             \
+    {                                                                                                      \
+        return zeb::iparse::parse_##form<zeb::iparse::integer_shape<type, radix>, algorithm>(              \
+            ZEB_PARSER_ARGS_##form);                                                                       \
+    }                                                                                                      \
+    ZEB_EXPORT_ALIAS(type, #symbol suffix, zeb_##base##_##variant, ZEB_PARSER_PARAMS_##form);

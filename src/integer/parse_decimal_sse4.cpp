@@ -1,6 +1,9 @@
 // SSE4.2 variants of the eight decimal parsers (F_sse4, entered through
-// F.P). Grammar, results and end pointer are those of the generic variants;
-// in addition errno receives ERANGE whenever the result saturates.
+// F.P), one function per row of ZEB_DECIMAL_PARSERS, from the hidden
+// zeb_string_to_uint_sse4 (__ZEB_string_to_uint_sse4) to
+// zeb_str_to_ll_sse4. Grammar, results and end pointer are those of the
+// generic variants; in addition errno receives ERANGE whenever the result
+// saturates.
 //
 // Where at least eight bytes from the first digit on are counted input, up
 // to sixteen digits are classified and converted at once, without a branch
@@ -32,12 +35,16 @@
 // In the counted form every count is a count, however large (as in the
 // generic variant): the remaining count is only compared and decreased,
 // never added to the text pointer, where text + count could wrap.
+//
+// Letters: t a byte less "0", d0..d15 the digit values of a block, n the
+// number of leading digits of the block (its run), g0..g3 groups of four
+// digits, X0 and X1 groups of eight, r the bytes left of a counted text, k
+// the digits taken after the first sixteen.
 #include <immintrin.h>
 
-#include "frame/export.h"
 #include "integer/parse_common.h"
 
-namespace zeb {
+namespace zeb::iparse {
 namespace {
 
 alignas(16) constexpr uint8_t vec_ascii_zero[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
@@ -130,23 +137,10 @@ consteval unsigned decimal_digits(uint64_t v)
     return n;
 }
 
-// The vector parser: front end and short texts as the generic digit loop,
+// The vector parser's digit run: short texts as the generic digit loop,
 // blocks where at least eight bytes from the first digit on are counted
 // input.
 struct sixteen_byte_blocks {
-    template <class Shape, class Input>
-    static typename Shape::result parse(Input in, char **end)
-    {
-        const char *text = reinterpret_cast<const char *>(in.p);
-        bool negative;
-        unsigned first;
-        if (!read_first_digit<Shape>(in, negative, first))
-            return no_number<Shape>(text, end);
-        if (negative)
-            return run<Shape, true>(in, first, end);
-        return run<Shape, false>(in, first, end);
-    }
-
     template <class Shape, bool Negative, class Input>
     static typename Shape::result run(Input in, unsigned first, char **end)
     {
@@ -180,12 +174,14 @@ struct sixteen_byte_blocks {
         } else if (n == 16) {
             // Up to `window` more digits complete the type's width (20 digits
             // for 2^64 - 1, 19 for 2^63); they are few, and the digit loop
-            // takes them (32-bit, no branch but the digit test). With H the
-            // first sixteen and L the next k digits, a run of exactly the full
-            // width overflows when H > Hmax or H == Hmax and L > Lmax; shorter
-            // runs cannot overflow. Unsigned: Hmax = 1844674407370955, Lmax =
-            // 1615; signed: Hmax = 9223372036854775, Lmax = 807 (808 after
-            // "-"). A digit after the full width goes to the checked loop.
+            // takes them (32-bit, no branch but the digit test). With `value`
+            // the first sixteen and `tail` the next k digits, a run of exactly
+            // the full width overflows when value > prefix_limit, or value ==
+            // prefix_limit and tail > tail_limit; shorter runs cannot
+            // overflow. Unsigned: prefix_limit = 1844674407370955, tail_limit
+            // = 1615; signed: prefix_limit = 9223372036854775, tail_limit =
+            // 807 (808 after "-"). A digit after the full width goes to the
+            // checked loop.
             constexpr unsigned window = decimal_digits(Shape::max_positive) - 16;
             constexpr uint64_t scale = radix_powers<10>.value[window];
             constexpr uint64_t prefix_limit = Shape::max_positive / scale;
@@ -202,56 +198,9 @@ struct sixteen_byte_blocks {
     }
 };
 
-using dec_u32 = integer_shape<unsigned int, 10>;
-using dec_u64 = integer_shape<unsigned long long, 10>;
-using dec_i32 = integer_shape<int, 10>;
-using dec_i64 = integer_shape<long long, 10>;
-
 } // namespace
-} // namespace zeb
+} // namespace zeb::iparse
 
-extern "C" {
-
-ZEB_HIDDEN unsigned int zeb_string_to_uint_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_u32, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN unsigned long long zeb_string_to_uint64_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_u64, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN int zeb_string_to_int_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_i32, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN long long zeb_string_to_int64_sse4(const char *text, char **end)
-{
-    return zeb::parse_terminated<zeb::dec_i64, zeb::sixteen_byte_blocks>(text, end);
-}
-ZEB_HIDDEN unsigned int zeb_str_to_u_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_u32, zeb::sixteen_byte_blocks>(text, count, end);
-}
-ZEB_HIDDEN unsigned long long zeb_str_to_ull_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_u64, zeb::sixteen_byte_blocks>(text, count, end);
-}
-ZEB_HIDDEN int zeb_str_to_i_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_i32, zeb::sixteen_byte_blocks>(text, count, end);
-}
-ZEB_HIDDEN long long zeb_str_to_ll_sse4(const char *text, size_t count, char **end)
-{
-    return zeb::parse_counted<zeb::dec_i64, zeb::sixteen_byte_blocks>(text, count, end);
-}
-
-} // extern "C"
-
-ZEB_EXPORT_ALIAS(unsigned int, "__ZEB_string_to_uint_sse4", zeb_string_to_uint_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(unsigned long long, "__ZEB_string_to_uint64_sse4", zeb_string_to_uint64_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(int, "__ZEB_string_to_int_sse4", zeb_string_to_int_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(long long, "__ZEB_string_to_int64_sse4", zeb_string_to_int64_sse4, (const char *, char **));
-ZEB_EXPORT_ALIAS(unsigned int, "__ZEB_str_to_u_sse4", zeb_str_to_u_sse4, (const char *, size_t, char **));
-ZEB_EXPORT_ALIAS(unsigned long long, "__ZEB_str_to_ull_sse4", zeb_str_to_ull_sse4, (const char *, size_t, char **));
-ZEB_EXPORT_ALIAS(int, "__ZEB_str_to_i_sse4", zeb_str_to_i_sse4, (const char *, size_t, char **));
-ZEB_EXPORT_ALIAS(long long, "__ZEB_str_to_ll_sse4", zeb_str_to_ll_sse4, (const char *, size_t, char **));
+#define ZEB_SSE4_PARSER(symbol, base, type, form, radix)                                                 \
+    ZEB_STAMP_PARSER(symbol, base, type, form, radix, sse4, "_sse4", zeb::iparse::sixteen_byte_blocks)
+ZEB_DECIMAL_PARSERS(ZEB_SSE4_PARSER)

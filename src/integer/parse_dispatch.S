@@ -1,13 +1,10 @@
-/* Dispatchers of the decimal integer parsers (see ../frame/dispatch.inc). */
+/* Dispatchers of the decimal integer parsers, one per row of
+ * ZEB_DECIMAL_PARSERS: __ZEB_string_to_uint and __ZEB_string_to_uint.P to
+ * __ZEB_str_to_ll and __ZEB_str_to_ll.P (see ../frame/dispatch.inc). */
 #include "../frame/dispatch.inc"
+#include "parse_entries.h"
 
-	ZEB_DISPATCH string_to_uint
-	ZEB_DISPATCH string_to_uint64
-	ZEB_DISPATCH string_to_int
-	ZEB_DISPATCH string_to_int64
-	ZEB_DISPATCH str_to_u
-	ZEB_DISPATCH str_to_ull
-	ZEB_DISPATCH str_to_i
-	ZEB_DISPATCH str_to_ll
+#define ZEB_DISPATCH_ROW(symbol, base, ...) ZEB_DISPATCH base;
+	ZEB_DECIMAL_PARSERS(ZEB_DISPATCH_ROW)
 
 	.section .note.GNU-stack,"",@progbits

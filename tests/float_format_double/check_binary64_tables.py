@@ -109,20 +109,6 @@ def main():
         if Fraction(struct.unpack("<d", struct.pack("<Q", enc))[0]) != 10**(18 - p):
             fail("bound[%d] is not 10^%d" % (p, 18 - p))
 
-    recip = re.findall(r"\{0x([0-9a-f]+)u, (\d+)\}, // 10\^(\d+)", tables)
-    if len(recip) != 18:
-        fail("%d reciprocals, not 18" % len(recip))
-    for m, shift, k in recip:
-        m, shift, d = int(m, 16), int(shift), 10**int(k)
-        # floor(n m / 2^shift) = floor(n / d) for n <= 10^18 iff the error term
-        # n (m d - 2^shift) / (d 2^shift) never lifts n/d over the next integer;
-        # check the sufficient bound and the extreme dividends directly.
-        if not (m < 1 << 64 and m * d >= 1 << shift and 10**18 * (m * d - (1 << shift)) < 1 << shift):
-            fail("reciprocal of 10^%s does not divide exactly" % k)
-        for n in (10**18, 10**18 - 1, d - 1, d, (10**18 // d) * d - 1):
-            if (n * m) >> shift != n // d:
-                fail("reciprocal of 10^%s fails at %d" % (k, n))
-
     recip32 = re.findall(r"\{0x([0-9a-f]+)u, (\d+)\}, // divides by 10\^(\d+)", tables)
     if [int(k) for _, _, k in recip32] != list(range(10)):
         fail("the 32-bit reciprocals do not cover 10^0 to 10^9")
@@ -156,8 +142,8 @@ def main():
         if htu[n] != v:
             fail("htu row %d" % n)
 
-    print("%d mmax, %d multiplier, %d tens, %d bound, %d + %d reciprocal, %d htu entries checked; %d failures"
-          % (len(mmax), len(hi), len(tens), len(bound), len(recip), len(recip32), len(htu), len(failures)))
+    print("%d mmax, %d multiplier, %d tens, %d bound, %d reciprocal, %d htu entries checked; %d failures"
+          % (len(mmax), len(hi), len(tens), len(bound), len(recip32), len(htu), len(failures)))
     return 1 if failures else 0
 
 

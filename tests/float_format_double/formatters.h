@@ -1,7 +1,12 @@
-// The twelve binary64 and extended formatters as a table, glibc's snprintf as
-// the oracle, the output rule of the two forms, and value generators.
+// The six binary64 formatters as a table, glibc's snprintf as the oracle,
+// the output rule of the two forms, the checks shared with the extended
+// formatters' tests (every buffer size, differential runs in every rounding
+// direction), and a generator of binary64 values.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,8 +14,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "float_format/entries.h"
+#include "support/guard_page.h"
+#include "support/rounding.h"
 #include "zebconv.h"
 
 namespace fmt64test {
@@ -23,39 +33,41 @@ struct formatter {
     int (*fn)(char *, size_t, int, T);
     conv c;
     bool counted;
-    int limit; // largest precision with own text (none for long double: -100)
+    int limit; // largest precision with own text (none for the extended formatters: -100)
 };
 
+// Rows of an entry list that a table leaves out.
+#define FMT64_SKIP(symbol, form, c)
+
+// The largest precision with own text, by conversion.
+constexpr int double_limit(conv c) { return c == conv::g ? 18 : c == conv::e ? 17 : 6; }
+
+// Terminated %g, %e, %f, then counted %g, %e, %f (the order of the list).
 inline constexpr formatter<double> double_formatters[] = {
-    {"__ZEB_double_to_string", __ZEB_double_to_string, conv::g, false, 18},
-    {"__ZEB_double_to_string_e", __ZEB_double_to_string_e, conv::e, false, 17},
-    {"__ZEB_double_to_string_f", __ZEB_double_to_string_f, conv::f, false, 6},
-    {"__ZEB_d_to_str", __ZEB_d_to_str, conv::g, true, 18},
-    {"__ZEB_d_to_str_e", __ZEB_d_to_str_e, conv::e, true, 17},
-    {"__ZEB_d_to_str_f", __ZEB_d_to_str_f, conv::f, true, 6},
+#define FMT64_ENTRY(symbol, form, c) {#symbol, symbol, conv::c, std::string_view(#form) == "counted", double_limit(conv::c)},
+#define FMT64_ROW(symbol, format, type, form, c) ZEB_FLOAT_FORMAT_SELECT_##format(FMT64_SKIP, FMT64_ENTRY, FMT64_SKIP)(symbol, form, c)
+    ZEB_FLOAT_FORMAT_ENTRIES(FMT64_ROW)
+#undef FMT64_ROW
+#undef FMT64_ENTRY
 };
 
-inline constexpr formatter<long double> long_double_formatters[] = {
-    {"__ZEB_long_double_to_string", __ZEB_long_double_to_string, conv::g, false, -100},
-    {"__ZEB_long_double_to_string_e", __ZEB_long_double_to_string_e, conv::e, false, -100},
-    {"__ZEB_long_double_to_string_f", __ZEB_long_double_to_string_f, conv::f, false, -100},
-    {"__ZEB_ld_to_str", __ZEB_ld_to_str, conv::g, true, -100},
-    {"__ZEB_ld_to_str_e", __ZEB_ld_to_str_e, conv::e, true, -100},
-    {"__ZEB_ld_to_str_f", __ZEB_ld_to_str_f, conv::f, true, -100},
-};
-
-inline const char *c_format(conv c, double) { return c == conv::g ? "%.*g" : c == conv::e ? "%.*e" : "%.*f"; }
-inline const char *c_format(conv c, long double) { return c == conv::g ? "%.*Lg" : c == conv::e ? "%.*Le" : "%.*Lf"; }
+template <class T> const char *c_format(conv c)
+{
+    if constexpr (sizeof(T) > sizeof(double))
+        return c == conv::g ? "%.*Lg" : c == conv::e ? "%.*Le" : "%.*Lf";
+    else
+        return c == conv::g ? "%.*g" : c == conv::e ? "%.*e" : "%.*f";
+}
 
 // The C library's complete text in the current rounding direction.
 template <class T> std::string reference(conv c, int P, T v)
 {
     char small[512];
-    int n = std::snprintf(small, sizeof small, c_format(c, v), P, v);
+    int n = std::snprintf(small, sizeof small, c_format<T>(c), P, v);
     if (n < static_cast<int>(sizeof small))
         return std::string(small, static_cast<size_t>(n));
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), c_format(c, v), P, v);
+    std::snprintf(big.data(), big.size(), c_format<T>(c), P, v);
     big.resize(static_cast<size_t>(n));
     return big;
 }
@@ -156,36 +168,6 @@ class double_source {
     uint64_t count_ = 0;
 };
 
-// x87 extended values: raw 80-bit patterns, moderate exponents, specials.
-class long_double_source {
-  public:
-    explicit long_double_source(uint64_t seed) : rng_(seed) {}
-
-    long double next()
-    {
-        uint64_t sig = rng_();
-        uint32_t sign = (rng_() & 1) << 15;
-        uint32_t exp;
-        switch (count_++ % 6) {
-        case 0: exp = static_cast<uint32_t>(rng_() & 0x7FFF); break; // anything, unnormals too
-        case 1: exp = 0; if (rng_() & 1) sig >>= rng_() % 64; sig &= ~(uint64_t{1} << 63); break;
-        case 2: exp = 0x7FFF; sig |= uint64_t{1} << 63; if (rng_() % 3 == 0) sig = uint64_t{1} << 63; break;
-        default: exp = 16383 - 70 + static_cast<uint32_t>(rng_() % 140); sig |= uint64_t{1} << 63; break;
-        }
-        unsigned char bytes[sizeof(long double)] = {};
-        std::memcpy(bytes, &sig, 8);
-        uint16_t top = static_cast<uint16_t>(sign | exp);
-        std::memcpy(bytes + 8, &top, 2);
-        long double v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-
-  private:
-    std::mt19937_64 rng_;
-    uint64_t count_ = 0;
-};
-
 inline std::string describe(double v)
 {
     char s[64];
@@ -193,11 +175,83 @@ inline std::string describe(double v)
     return s;
 }
 
+// (The extended values' form is here so that compare() below finds it.)
 inline std::string describe(long double v)
 {
     char s[64];
     std::snprintf(s, sizeof s, "%La", v);
     return s;
+}
+
+// The formatter of conversion c in one form from a table ordered as the
+// entry lists (terminated g, e, f, then counted g, e, f).
+template <class T> const formatter<T> &pick(const formatter<T> (&table)[6], conv c, bool counted)
+{
+    return table[(counted ? 3 : 0) + static_cast<int>(c)];
+}
+
+constexpr unsigned char canary = 0xA5;
+
+// Calls both forms of conversion c at every size 0..L+2 with the buffer
+// ending at a PROT_NONE page and canaries in and before it; checks the bytes
+// written and the result.
+template <class T> void check_every_size(const formatter<T> (&table)[6], conv c, int P, T v)
+{
+    std::string text = reference(c, P, v);
+    size_t L = text.size();
+    zebtest::guarded_buffer gb(L + 64);
+    for (bool counted : {false, true}) {
+        const formatter<T> &f = pick(table, c, counted);
+        for (size_t size = 0; size <= L + 2; ++size) {
+            char *buf = gb.tail(size);
+            std::memset(buf - 1, canary, size + 1);
+            int result = f.fn(buf, size, P, v);
+            std::string want = expected_bytes(text, size, counted);
+            ASSERT_EQ(result, static_cast<int>(L)) << f.name << " size " << size;
+            ASSERT_EQ(std::string(buf, want.size()), want) << f.name << " P " << P << " size " << size;
+            for (size_t i = want.size(); i < size; ++i)
+                ASSERT_EQ(static_cast<unsigned char>(buf[i]), canary) << f.name << " size " << size << " byte " << i;
+            ASSERT_EQ(static_cast<unsigned char>(buf[-1]), canary) << f.name << " size " << size;
+        }
+        EXPECT_EQ(f.fn(nullptr, 0, P, v), static_cast<int>(L)) << f.name << " null buffer";
+    }
+}
+
+// Comparisons and mismatches of a differential run, over its threads.
+struct tally {
+    std::atomic<uint64_t> compared{0}, failed{0};
+};
+
+// One request against the C library's text and length.
+template <class T> void compare(const formatter<T> &f, int P, T v, tally &t, const char *mode)
+{
+    int result = 0;
+    std::string got = own_text(f, P, v, &result);
+    std::string want = reference(f.c, P, v);
+    t.compared.fetch_add(1, std::memory_order_relaxed);
+    if (got != want || result != static_cast<int>(want.size())) {
+        if (t.failed.fetch_add(1) < 20)
+            ADD_FAILURE() << f.name << " precision " << P << " value " << describe(v) << " " << mode << ": got \""
+                          << got << "\" (" << result << "), snprintf gives \"" << want << "\"";
+    }
+}
+
+// run(mode, seed, values, tally) in every rounding direction, split over
+// threads_per_mode threads per direction, each with its own seed.
+template <class Run> void in_every_direction(Run run, uint64_t values, uint64_t threads_per_mode, const char *what)
+{
+    tally t;
+    std::vector<std::thread> threads;
+    uint64_t seed = 0x5eed0001;
+    for (const auto &mode : zebtest::rounding_modes)
+        for (uint64_t i = 0; i < threads_per_mode; ++i)
+            threads.emplace_back([&, m = mode, s = seed++] { run(m, s, values / threads_per_mode, t); });
+    for (auto &th : threads)
+        th.join();
+    std::printf("%s: %llu values per direction, %llu comparisons, %llu mismatches\n", what,
+                static_cast<unsigned long long>(values), static_cast<unsigned long long>(t.compared.load()),
+                static_cast<unsigned long long>(t.failed.load()));
+    EXPECT_EQ(t.failed.load(), 0u);
 }
 
 } // namespace fmt64test

@@ -1,13 +1,15 @@
 // The binary64 digit generator's pieces: the telling rows of its tables, the
-// multiply-shift approximations over their whole domain, the reciprocal
+// multiply-shift exponent estimates over their whole domain, the reciprocal
 // divisions, the residual classes against the exact decimal expansion, and
-// the two rounding policies.
+// the rounding decision.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <random>
 
 #include "float_format/binary64_generator.h"
+#include "frame/exponent_estimates.h"
+#include "frame/primitives.h"
 #include "float_format_double/formatters.h"
 #include "support/rounding.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 using namespace zeb::ffmt;
 using namespace zeb::ffmt::binary64;
+using zeb::frame::mul_high64;
 
 TEST(Fmt64Tables, TellingRows)
 {
@@ -43,21 +46,97 @@ TEST(Fmt64Tables, TellingRows)
     EXPECT_EQ(__binary_to_string_htu_tbl[100], 0x100u);
 }
 
-// The multiply-shift forms of floor(E log10 2) and floor(log2 10^(17-K)) over
-// every exponent, and the shift J that follows from them.
-TEST(Fmt64Generator, ExponentApproximationsOverTheirDomain)
+// floor(e log10 2) for e = 0..count - 1, exactly: the decimal digits of 2^e
+// less one, by doubling a decimal number (nine digits per limb).
+std::vector<int> exact_floor_log10_pow2(int count)
+{
+    std::vector<int> out;
+    std::vector<uint32_t> limbs = {1};
+    for (int e = 0; e < count; ++e) {
+        int digits = 9 * static_cast<int>(limbs.size() - 1);
+        for (uint32_t top = limbs.back(); top; top /= 10)
+            ++digits;
+        out.push_back(digits - 1);
+        uint32_t carry = 0;
+        for (uint32_t &l : limbs) {
+            uint32_t v = l * 2 + carry;
+            carry = v >= 1000000000u;
+            l = v - carry * 1000000000u;
+        }
+        if (carry)
+            limbs.push_back(carry);
+    }
+    return out;
+}
+
+// floor(e log2 10) for e = 0..count - 1, exactly: the bit length of 10^e
+// less one, by multiplying 32-bit limbs by ten.
+std::vector<int> exact_floor_log2_pow10(int count)
+{
+    std::vector<int> out;
+    std::vector<uint32_t> limbs = {1};
+    for (int e = 0; e < count; ++e) {
+        out.push_back(32 * static_cast<int>(limbs.size() - 1) + 31 - std::countl_zero(limbs.back()));
+        uint64_t carry = 0;
+        for (uint32_t &l : limbs) {
+            uint64_t v = uint64_t{l} * 10 + carry;
+            l = static_cast<uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry)
+            limbs.push_back(static_cast<uint32_t>(carry));
+    }
+    return out;
+}
+
+// Every estimate equals the exact floor over its whole stated domain and is
+// wrong at the first failing input its comment gives, on both sides. For
+// e > 0, floor(-e log) = -floor(e log) - 1 (e log is never an integer).
+TEST(ExponentEstimates, ExactOverTheDomainFirstWrongJustOutside)
+{
+    using namespace zeb::frame;
+    struct estimate {
+        const char *name;
+        int (*fn)(int32_t);
+        std::vector<int> (*exact)(int);
+        int32_t bound;
+    };
+    const estimate estimates[] = {
+        {"floor_log10_pow2", [](int32_t e) { return int{floor_log10_pow2(e)}; }, exact_floor_log10_pow2,
+         floor_log10_pow2_bound},
+        {"floor_log2_pow10", [](int32_t e) { return int{floor_log2_pow10(e)}; }, exact_floor_log2_pow10,
+         floor_log2_pow10_bound},
+        {"floor_log2_pow10_wide", [](int32_t e) { return int{floor_log2_pow10_wide(e)}; }, exact_floor_log2_pow10,
+         floor_log2_pow10_wide_bound},
+    };
+    for (const auto &est : estimates) {
+        std::vector<int> exact = est.exact(est.bound + 2);
+        for (int32_t e = 0; e <= est.bound; ++e) {
+            ASSERT_EQ(est.fn(e), exact[e]) << est.name << "(" << e << ")";
+            if (e > 0)
+                ASSERT_EQ(est.fn(-e), -exact[e] - 1) << est.name << "(" << -e << ")";
+        }
+        // Just outside the domain (the asserts of a debug build would stop
+        // these calls, so they are made only when NDEBUG is defined).
+#ifdef NDEBUG
+        int32_t first = est.bound + 1;
+        EXPECT_NE(est.fn(first), exact[first]) << est.name << "(" << first << ")";
+        EXPECT_NE(est.fn(-first), -exact[first] - 1) << est.name << "(" << -first << ")";
+#endif
+    }
+}
+
+// The estimates where the binary64 generator uses them: every binary
+// exponent E, the decimal exponent X of its binade and the next, and the
+// shift J that follows from them.
+TEST(Fmt64Generator, ExponentEstimatesGiveTheShift)
 {
     for (int E = -1074; E <= 1023; ++E) {
-        // floor(E log10 2) by repeated scaling in long double (exact enough
-        // far from integers; log10 2^E is never an integer for E != 0).
-        int K0 = static_cast<int>(std::floor(E * 0.30102999566398119521L));
-        EXPECT_EQ((E * 315653) >> 20, K0) << E;
-        for (int K : {K0, K0 + 1}) {
-            int t = (29608016 - 1741648 * K) >> 19;
-            EXPECT_EQ(t, static_cast<int>(std::floor((17 - K) * 3.32192809488736234787L))) << K;
-            int J = E + t - 51;
-            EXPECT_GE(J, 2) << E << " " << K;
-            EXPECT_LE(J, 8) << E << " " << K;
+        int X0 = zeb::frame::floor_log10_pow2(E);
+        for (int X : {X0, X0 + 1}) {
+            int J = E + zeb::frame::floor_log2_pow10(17 - X) - 51;
+            EXPECT_GE(J, 2) << E << " " << X;
+            EXPECT_LE(J, 8) << E << " " << X;
         }
     }
 }
@@ -99,23 +178,6 @@ TEST(Fmt64Generator, MultiplyHighAndReciprocalDivision)
         ASSERT_EQ((uint64_t{portable.w[4]} << 32 | portable.w[3]), top) << x;
     }
     const uint64_t top = 1000000000000000000u;
-    for (int k = 1; k <= 18; ++k) {
-        uint64_t d = tens[18 - k];
-        std::vector<uint64_t> ns = {0, 1, d - 1, d, d + 1, top, top - 1, top - d, top - d - 1};
-        for (int i = 0; i < 3000; ++i) {
-            uint64_t q = rng() % (top / d + 1);
-            ns.push_back(q * d - (q != 0));
-            ns.push_back(q * d);
-            ns.push_back(rng() % (top + 1));
-        }
-        for (uint64_t n : ns) {
-            if (n <= top) {
-                ASSERT_EQ(div_pow10(n, k), n / d) << n << " / 10^" << k;
-            }
-        }
-    }
-    for (uint64_t n : {0ull, 999999999ull, 1000000000ull, top, top - 1, 123456789012345678ull})
-        EXPECT_EQ(div_1e9(n), n / 1000000000u);
     // The split of N at 10^9: its estimate is off by one on either side near
     // multiples of 10^9 and of 2^28, the corrections' edges.
     std::vector<uint64_t> split_cases = {0, 1, top, top - 1, 999999999, 1000000000};
@@ -168,9 +230,9 @@ TEST(Fmt64Generator, ScaledMagnitudeAndClassAreExact)
         double v = fmt64test::from_bits(mag);
         std::snprintf(text, sizeof text, "%.800e", v);
         std::string digits = std::string(1, text[0]) + std::string(text + 2, 800);
-        int K = std::atoi(std::strchr(text, 'e') + 1);
+        int X = std::atoi(std::strchr(text, 'e') + 1);
         unpacked u = unpack(mag);
-        ASSERT_EQ(u.K, K) << fmt64test::describe(v);
+        ASSERT_EQ(u.X, X) << fmt64test::describe(v);
         scaled s = scale(u);
         ASSERT_EQ(s.N, std::stoull(digits.substr(0, 18))) << fmt64test::describe(v);
         std::string rest = digits.substr(18);
@@ -183,22 +245,32 @@ TEST(Fmt64Generator, ScaledMagnitudeAndClassAreExact)
     }
 }
 
-// Both rounding policies against the rule, for every direction, sign,
-// parity and class value.
-TEST(Fmt64Generator, RoundingPoliciesFollowTheDirection)
+// The rounding decision against the rule, for every direction, sign,
+// parity and class value, and for the general addends of the binary32
+// generator (which may also take the kept digits down by one).
+TEST(Fmt64Generator, RoundingFollowsTheDirection)
 {
-    struct row { int mode; bool negative; uint32_t parity; double b; uint32_t up; };
+    struct row { int mode; bool negative; uint32_t parity; double b; int change; };
     const row rows[] = {
         {FE_TONEAREST, false, 0, 0.25, 0}, {FE_TONEAREST, false, 0, 0.5, 0}, {FE_TONEAREST, false, 1, 0.5, 1},
         {FE_TONEAREST, true, 0, 0.5, 0},   {FE_TONEAREST, true, 1, 0.5, 1},  {FE_TONEAREST, true, 0, 0.75, 1},
         {FE_UPWARD, false, 0, 0.25, 1},    {FE_UPWARD, true, 0, 0.75, 0},    {FE_UPWARD, true, 1, 0.5, 0},
         {FE_DOWNWARD, false, 1, 0.75, 0},  {FE_DOWNWARD, true, 0, 0.25, 1},  {FE_DOWNWARD, true, 1, 0.5, 1},
         {FE_TOWARDZERO, false, 1, 0.75, 0}, {FE_TOWARDZERO, true, 0, 0.75, 0},
+        // General addends: below the kept digits, and tiny ones.
+        {FE_TONEAREST, false, 0, -0.5, 0}, {FE_TONEAREST, false, 1, -0.5, -1}, {FE_TONEAREST, false, 0, -0.6, -1},
+        {FE_DOWNWARD, false, 0, -1e-9, -1}, {FE_UPWARD, false, 0, -1e-9, 0},   {FE_UPWARD, true, 0, -1e-9, -1},
+        {FE_UPWARD, false, 0, 1e-9, 1},     {FE_TOWARDZERO, true, 1, -0.25, -1}, {FE_TONEAREST, true, 1, 0.999, 1},
     };
+    static const double class_value[4] = {0.0, 0.25, 0.5, 0.75};
     for (const auto &r : rows) {
         zebtest::scoped_rounding s(r.mode);
-        EXPECT_EQ(round_x87::increment(r.negative, r.parity, r.b), r.up) << r.mode << " " << r.negative << " " << r.b;
-        EXPECT_EQ(round_sse2::increment(r.negative, r.parity, r.b), r.up) << r.mode << " " << r.negative << " " << r.b;
+        EXPECT_EQ(static_cast<int>(rounding::change(r.negative, r.parity, r.b)), r.change)
+            << r.mode << " " << r.negative << " " << r.parity << " " << r.b;
+        for (uint32_t cls = 0; cls < 4; ++cls)
+            if (class_value[cls] == r.b)
+                EXPECT_EQ(static_cast<int>(rounding::change_by_class(r.negative, r.parity, cls)), r.change)
+                    << r.mode << " " << r.negative << " " << r.b;
     }
 }
 

@@ -1,6 +1,6 @@
-// The output rule of both forms at every size (guard pages, canaries), the
-// telling cases of the binary64 generator and the layout, and threads that
-// format in different rounding directions at once.
+// The output rule of both forms of the binary64 formatters at every size
+// (guard pages, canaries), the telling cases of the generator and the
+// layout, and threads that format in different rounding directions at once.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -15,41 +15,9 @@ namespace {
 
 using namespace fmt64test;
 
-constexpr unsigned char canary = 0xA5;
+const formatter<double> &dfmt(conv c, bool counted) { return pick(double_formatters, c, counted); }
 
-const formatter<double> &pick(conv c, bool counted, double)
-{
-    return double_formatters[(counted ? 3 : 0) + static_cast<int>(c)];
-}
-const formatter<long double> &pick(conv c, bool counted, long double)
-{
-    return long_double_formatters[(counted ? 3 : 0) + static_cast<int>(c)];
-}
-const formatter<double> &dfmt(conv c, bool counted) { return pick(c, counted, 0.0); }
-
-// Calls f at every size 0..L+2 with the buffer ending at a PROT_NONE page and
-// canaries in and before it; checks the bytes written and the result.
-template <class T> void check_every_size(conv c, int P, T v)
-{
-    std::string text = reference(c, P, v);
-    size_t L = text.size();
-    zebtest::guarded_buffer gb(L + 64);
-    for (bool counted : {false, true}) {
-        const formatter<T> &f = pick(c, counted, v);
-        for (size_t size = 0; size <= L + 2; ++size) {
-            char *buf = gb.tail(size);
-            std::memset(buf - 1, canary, size + 1);
-            int result = f.fn(buf, size, P, v);
-            std::string want = expected_bytes(text, size, counted);
-            ASSERT_EQ(result, static_cast<int>(L)) << f.name << " size " << size;
-            ASSERT_EQ(std::string(buf, want.size()), want) << f.name << " P " << P << " size " << size;
-            for (size_t i = want.size(); i < size; ++i)
-                ASSERT_EQ(static_cast<unsigned char>(buf[i]), canary) << f.name << " size " << size << " byte " << i;
-            ASSERT_EQ(static_cast<unsigned char>(buf[-1]), canary) << f.name << " size " << size;
-        }
-        EXPECT_EQ(f.fn(nullptr, 0, P, v), static_cast<int>(L)) << f.name << " null buffer";
-    }
-}
+void check_every_size(conv c, int P, double v) { fmt64test::check_every_size(double_formatters, c, P, v); }
 
 TEST(Fmt64Output, EverySizeOwnTexts)
 {
@@ -79,17 +47,6 @@ TEST(Fmt64Output, EverySizeHandOvers)
         check_every_size(it.c, it.P, it.v);
 }
 
-TEST(Fmt64Output, EverySizeLongDouble)
-{
-    struct item { conv c; int P; long double v; };
-    const item items[] = {
-        {conv::e, 0, 1.5L},        {conv::g, -1, -1.0L / 3}, {conv::g, 30, 1.0L / 3},  {conv::f, 6, -0.0L},
-        {conv::e, 3, -NAN},        {conv::f, 1, INFINITY},   {conv::e, 400, 1e-4000L}, {conv::f, 2000, 1e100L},
-    };
-    for (const auto &it : items)
-        check_every_size(it.c, it.P, it.v);
-}
-
 // The examples of the short-buffer rules, byte for byte.
 TEST(Fmt64Output, ShortBufferExamples)
 {
@@ -113,9 +70,6 @@ TEST(Fmt64Output, ShortBufferExamples)
     std::memset(b, 'x', sizeof b);
     EXPECT_EQ(__ZEB_d_to_str_f(b, 4, 2, 3.14159), 4);
     EXPECT_EQ(std::string(b, 5), "3.14x");
-    std::memset(b, 'x', sizeof b);
-    EXPECT_EQ(__ZEB_ld_to_str_e(b, 0, 0, 1.5L), 5);
-    EXPECT_EQ(b[0], 'x');
 }
 
 struct telling_case {

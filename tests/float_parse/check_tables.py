@@ -9,10 +9,14 @@ even) and e = 0..27 (double) and inexact elsewhere.
 Usage: check_tables.py GENERATOR GENERATED_DIR
 """
 
+import os
 import re
 import subprocess
 import sys
 from fractions import Fraction
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from exponent_estimates import floor_log2_pow10  # noqa: E402  (the estimate the parsers compile)
 
 TELLING = {
     "float": {-64: 0xA87FEA28, -1: 0xCCCCCCCD, 0: 0x80000000, 1: 0xA0000000, 13: 0x9184E72A,
@@ -66,7 +70,7 @@ def main(generator, directory):
             if exact != (e in exact_range) or tie != (e in ties):
                 print("FAIL %s entry %d: exact %s tie %s" % (name, e, exact, tie))
                 failures += 1
-            f = ((e * 608680) >> 18) + e
+            f = floor_log2_pow10(e)
             if not (Fraction(2) ** f <= Fraction(10) ** e < Fraction(2) ** (f + 1)):
                 print("FAIL f(%d) = %d" % (e, f))
                 failures += 1
@@ -75,7 +79,7 @@ def main(generator, directory):
                 print("FAIL %s telling row %d" % (name, e))
                 failures += 1
     for e, f in F_TELLING.items():
-        if ((e * 608680) >> 18) + e != f:
+        if floor_log2_pow10(e) != f:
             print("FAIL f(%d)" % e)
             failures += 1
     print("%d passed, %d failed" % (756 - failures if failures < 756 else 0, failures))

@@ -104,6 +104,13 @@ const telling_case double_cases[] = {
     {"31815.25", D, 0x40DF11CFFFFFFFFF, false},
     {"2225073858507201012e-326", N, 0x000FFFFFFFFFFFFF, false},
     {"2225073858507201012e-326", U, 0x0010000000000000, false},
+    // P has only zeros below the subnormal's last place, the low half of the
+    // product does not: below half, so upward rounds away.
+    {"97969921e-316", U, 0x00070B77A191C782, false},
+    {"97969921e-316", N, 0x00070B77A191C781, false},
+    {"97969921e-316", Z, 0x00070B77A191C781, false},
+    {"49406564584124654423.E-343", U, 0x0000000000000002, false},
+    {"49406564584124654423.E-343", D, 0x0000000000000001, false},
     {"0.3", N, 0x3FD3333333333333, false},
     {"0.3", U, 0x3FD3333333333334, false},
     {"1e-343", U, 0x0000000000000001, false},

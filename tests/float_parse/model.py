@@ -23,6 +23,13 @@ REGIONS = {}  # (format, region) -> number of conversions that took it
 
 def took(fmt, region):
     REGIONS[(fmt.name, region)] = REGIONS.get((fmt.name, region), 0) + 1
+
+
+# The binary64 subnormal path takes R = 0 as exact only when the low half L
+# of the product is zero too; R = 0 with L != 0 rounds as below half. False
+# models the variant that looks at P alone (truncated, no flag).
+LOW_HALF_STICKY = True
+
 INT_MAX = 2 ** 31 - 1
 INT_MIN = -(2 ** 31)
 
@@ -231,8 +238,10 @@ def core64(V, e, negative, mode):
         return round_to(fmt, signed(negative, (2 ** 52 - Fraction(1, 4)) * Fraction(2) ** -1074), mode)
     k = -E - 1074
     M, R, h = P >> k, P % 2 ** k, 2 ** (k - 1)
-    took(fmt, "subnormal fraction, exact" if R == 0 else "subnormal fraction, rounded")
-    if R == 0:
+    exact = R == 0 and (L == 0 or not LOW_HALF_STICKY)
+    took(fmt, "subnormal fraction, exact" if exact else
+         "subnormal fraction, low half only" if R == 0 else "subnormal fraction, rounded")
+    if exact:
         return sign | M, 0
     d = Fraction(2) ** -55 if R < h else Fraction(2) ** -53 if R == h else Fraction(2) ** -53 + Fraction(2) ** -58
     S_bits, flags = round_to(fmt, signed(negative, 1 + M * Fraction(2) ** -52 + d), mode)

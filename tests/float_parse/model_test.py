@@ -40,6 +40,7 @@ FRONT_END_TEXTS = [
     b"1.7976931348623157e308", b"1.7976931348623158e308", b"1.7976931348623159e308", b"1e22", b"1e23",
     b"8811972863263e-25", b"0.5", b"31815.25", b"0.3", b"16777217", b"1079e25", b"0.1",
     b"2225073858507201012e-326", b"1e309", b"1e310", b"1e-343", b"1e-344", b"123e-345",
+    b"97969921e-316", b"49406564584124654423.E-343", b"-97969921e-316", b"-49406564584124654423.E-343",
 ]
 
 COUNTED_CASES = [
@@ -49,7 +50,40 @@ COUNTED_CASES = [
     (b"1" * 30, 30, -2147483647 - 1), (b"1" * 30, 30, -360), (b"0" * 40 + b"7", 41, -45), (b"10", 2, 37),
     (b"10", 2, 38), (b"1", 1, 38), (b"1", 1, 39), (b"1", 1, -64), (b"1", 1, -65), (b"1", 1, 309),
     (b"1", 1, 310), (b"1", 1, -343), (b"1", 1, -344), (b"1234567891", 10, 29), (b"1234567891", 10, 28),
+    (b"97969921", 8, -316), (b"49406564584124654423", 20, -343),
 ]
+
+# Binary64 subnormals whose P has only zeros below the last place while the
+# low half L of the product does not: inexact, rounded as below half. The
+# text, its counted spelling, and per direction (nearest, upward, downward,
+# toward zero) the bits and flags.
+LOW_HALF_CASES = [
+    (b"97969921e-316", b"97969921", -316,
+     [(0x00070B77A191C781, M.INEXACT), (0x00070B77A191C782, M.INEXACT),
+      (0x00070B77A191C781, M.INEXACT), (0x00070B77A191C781, M.INEXACT)]),
+    (b"49406564584124654423.E-343", b"49406564584124654423", -343,
+     [(0x0000000000000001, M.INEXACT), (0x0000000000000002, M.INEXACT),
+      (0x0000000000000001, M.INEXACT), (0x0000000000000001, M.INEXACT)]),
+]
+
+
+def check_low_half_cases():
+    """The model against the table, for the text, the counted spelling and
+    the negated text (upward and downward swap)."""
+    failures = []
+    mirror = {M.UPWARD: M.DOWNWARD, M.DOWNWARD: M.UPWARD}
+    for text, digits, exponent, want in LOW_HALF_CASES:
+        for m, mode in enumerate(M.MODES):
+            neg_bits, neg_flags = want[M.MODES.index(mirror.get(mode, mode))]
+            for what, result, expect in (
+                    ("text", M.parse_text(M.BINARY64, text, mode), want[m]),
+                    ("counted", M.parse_counted(M.BINARY64, digits, len(digits), exponent, mode), want[m]),
+                    ("negated", M.parse_text(M.BINARY64, b"-" + text, mode),
+                     (M.BINARY64.sign_bit | neg_bits, neg_flags))):
+                if (result[0], result[3]) != expect:
+                    failures.append("model %s %r %s: bits %x flags %d, table %x flags %d"
+                                    % (what, text, mode, result[0], result[3], expect[0], expect[1]))
+    return failures
 
 
 def digits_of(x, n, direction):
@@ -178,7 +212,10 @@ def main():
     ap.add_argument("harness")
     ap.add_argument("--cases", type=int, default=12000)
     ap.add_argument("--seed", type=int, default=20240611)
+    ap.add_argument("--p-alone", action="store_true",
+                    help="model the binary64 subnormal path that looks at P alone (the table cases then fail)")
     args = ap.parse_args()
+    M.LOW_HALF_STICKY = not args.p_alone
     rng = random.Random(args.seed)
     texts, counted = corpus(args.cases, rng)
 
@@ -204,7 +241,7 @@ def main():
     lines = run.stdout.splitlines()
     assert len(lines) == len(inputs), (len(lines), len(inputs))
 
-    failures = []
+    failures = check_low_half_cases()
     stats = {}  # (format, mode) -> [numbers, differ from correct rounding]
     for (data, counted_args, s32, s64), line in zip(scans, lines):
         fields = line.split()
@@ -244,10 +281,17 @@ def main():
         for region in ("overflow above the top binade", "overflow in the top binade", "normal",
                        "below half the smallest subnormal", "above half the smallest subnormal",
                        "just below the smallest normal", "subnormal fraction, exact",
-                       "subnormal fraction, rounded", "beyond the table range", "below the table range"):
-            # An exact subnormal needs 41 zero bits in a binary32 product
-            # of an inexact entry: out of reach of any input.
-            if not M.REGIONS.get((name, region)) and (name, region) != ("float", "subnormal fraction, exact"):
+                       "subnormal fraction, rounded", "subnormal fraction, low half only",
+                       "beyond the table range", "below the table range"):
+            # Out of reach of any input: an exact subnormal needs 41 zero
+            # bits at the bottom of a binary32 product of an inexact entry,
+            # and 64 + 12 at the bottom of the whole binary64 product V x T,
+            # which has at most 63 + (trailing zeros of the entry, below 8
+            # over the subnormal range); binary32 has no low half.
+            unreachable = [("float", "subnormal fraction, exact"), ("float", "subnormal fraction, low half only")]
+            if M.LOW_HALF_STICKY:
+                unreachable.append(("double", "subnormal fraction, exact"))
+            if not M.REGIONS.get((name, region)) and (name, region) not in unreachable:
                 failures.append("%s: no input reached the region '%s'" % (name, region))
     for f in failures[:40]:
         print("FAIL " + f)

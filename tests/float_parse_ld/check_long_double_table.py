@@ -7,14 +7,18 @@ usage: check_long_double_table.py GENERATOR TABLE_HEADER
 - every one of the 9904 entries equals 10^e * 2^(95 - f(e)) rounded to
   nearest, recomputed here with Fractions, f(e) = floor(log2(10^e)) found by
   comparing powers (not by bit lengths as the generator does);
-- the exponent formula of the core, ((e * 38955489) >> 24) + e with an
-  arithmetic shift, equals f(e) for every e of the range;
+- the exponent estimate of the core (floor_log2_pow10_wide, read from
+  src/frame/exponent_estimates.h) equals f(e) for every e of the range;
 - the telling rows, and exactness for exactly the entries 0..41.
 """
+import os
 import re
 import subprocess
 import sys
 from fractions import Fraction
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from exponent_estimates import floor_log2_pow10_wide  # noqa: E402  (the estimate the core compiles)
 
 E_MIN, E_MAX = -4970, 4933
 
@@ -69,7 +73,7 @@ def main():
             failures.append(f"e = {e}: bit 95 clear")
         if scaled == entry:
             exact.append(e)
-        formula = ((e * 38955489) >> 24) + e
+        formula = floor_log2_pow10_wide(e)
         if formula != f[e]:
             failures.append(f"e = {e}: formula gives {formula}, floor(log2(10^e)) = {f[e]}")
         if e in TELLING and (entry, f[e]) != TELLING[e]:

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "integer/format_entries.h"
 #include "morvalc.h"
 #include "zebconv.h"
 
@@ -26,8 +29,7 @@ inline bool cpu_has_sse42_path()
 {
     if (!(__morva_cpu_feature_indicator & MORVA_FEATURE_INITIALISED))
         __morva_cpu_features_init();
-    unsigned word = static_cast<unsigned>(__morva_cpu_feature_indicator);
-    return (word & MORVA_FEATURES_SSE42_PATH) == MORVA_FEATURES_SSE42_PATH;
+    return morva_selects_sse42_path(__morva_cpu_feature_indicator);
 }
 
 // Which implementation a symbol runs on this processor.
@@ -36,59 +38,51 @@ inline bool runs_sse4(variant v)
     return v == variant::sse4 || v == variant::entry_p || (v == variant::dispatch && cpu_has_sse42_path());
 }
 
-#define ZEB_FORMATTER_SHAPES(F, counted)                                                       \
-    formatter<T>{#F, F, counted, variant::dispatch}, formatter<T>{#F ".A", F##_A, counted, variant::generic}, \
-        formatter<T>{#F ".P", F##_P, counted, variant::entry_p},                               \
-        formatter<T>{#F "_sse4", F##_sse4, counted, variant::sse4}
-
-// Per value type: its printf conversion and its eight symbols.
+// Per value type: its printf conversion.
 template <class T>
 struct format_type;
-
 template <>
 struct format_type<int> {
-    using T = int;
     static constexpr const char *conversion = "%d";
-    static std::vector<formatter<T>> symbols()
-    {
-        return {ZEB_FORMATTER_SHAPES(__ZEB_int_to_string, false), ZEB_FORMATTER_SHAPES(__ZEB_i_to_str, true)};
-    }
 };
 template <>
 struct format_type<unsigned> {
-    using T = unsigned;
     static constexpr const char *conversion = "%u";
-    static std::vector<formatter<T>> symbols()
-    {
-        return {ZEB_FORMATTER_SHAPES(__ZEB_uint_to_string, false), ZEB_FORMATTER_SHAPES(__ZEB_u_to_str, true)};
-    }
 };
 template <>
 struct format_type<long long> {
-    using T = long long;
     static constexpr const char *conversion = "%lld";
-    static std::vector<formatter<T>> symbols()
-    {
-        return {ZEB_FORMATTER_SHAPES(__ZEB_int64_to_string, false), ZEB_FORMATTER_SHAPES(__ZEB_ll_to_str, true)};
-    }
 };
 template <>
 struct format_type<unsigned long long> {
-    using T = unsigned long long;
     static constexpr const char *conversion = "%llu";
-    static std::vector<formatter<T>> symbols()
-    {
-        return {ZEB_FORMATTER_SHAPES(__ZEB_uint64_to_string, false), ZEB_FORMATTER_SHAPES(__ZEB_ull_to_str, true)};
-    }
 };
-#undef ZEB_FORMATTER_SHAPES
+
+// The eight symbols of value type T, from the library's list of formatters:
+// the terminated form's four, then the counted form's.
+template <class T>
+std::vector<formatter<T>> symbols()
+{
+    std::vector<formatter<T>> out;
+#define ZEBTEST_FORMATTER(symbol, base, type, form, is_signed, base32)                                   \
+    if constexpr (std::is_same_v<T, type>) {                                                               \
+        const bool counted = std::string_view(#form) == "counted";                                         \
+        out.insert(out.end(), {{#symbol, symbol, counted, variant::dispatch},                              \
+                               {#symbol ".A", symbol##_A, counted, variant::generic},                       \
+                               {#symbol ".P", symbol##_P, counted, variant::entry_p},                       \
+                               {#symbol "_sse4", symbol##_sse4, counted, variant::sse4}});                  \
+    }
+    ZEB_INTEGER_FORMATTERS(ZEBTEST_FORMATTER)
+#undef ZEBTEST_FORMATTER
+    return out;
+}
 
 // The symbols that can run here (the SSE4.2 entries need the processor).
 template <class T>
 std::vector<formatter<T>> runnable_symbols()
 {
     std::vector<formatter<T>> out;
-    for (const auto &f : format_type<T>::symbols())
+    for (const auto &f : symbols<T>())
         if (!runs_sse4(f.shape) || cpu_has_sse42_path())
             out.push_back(f);
     return out;

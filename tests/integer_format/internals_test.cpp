@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace zeb::intfmt;
+using namespace zeb::ifmt;
 
 TEST(FormatTables, DigitPairEntriesHoldUnitsLowAndTensHigh)
 {
@@ -56,15 +56,10 @@ TEST(FormatTables, TextOrderPairsAndDigitCountEntries)
     EXPECT_EQ(digit_count_entries[31][0], 0u);
 }
 
-TEST(FormatTables, SingleDigitEntriesAndPowersOfTen)
+TEST(FormatTables, SingleDigitEntries)
 {
     for (unsigned n = 0; n < 10; ++n)
         EXPECT_EQ(to_decimal_char_1[n], static_cast<uint32_t>("0123456789"[n])) << n;
-    for (unsigned k = 0; k < 10; ++k) {
-        std::string power(k + 1, '0');
-        power[0] = '1';
-        EXPECT_EQ(powers_of_ten_32[k], std::stoul(power)) << k;
-    }
 }
 
 // 64x64 -> 128 product by 16-bit limbs, the high half.

@@ -10,7 +10,7 @@
 namespace {
 
 struct table_under_test {
-    const zeb::classification_table &table;
+    const zeb::iparse::classification_table &table;
     unsigned radix;
     const char *digits; // in value order; letters also in upper case
 };
@@ -18,9 +18,9 @@ struct table_under_test {
 TEST(DigitTables, EveryEntryFollowsTheRule)
 {
     const table_under_test tables[] = {
-        {zeb::ascii_8, 8, "01234567"},
-        {zeb::ascii_10, 10, "0123456789"},
-        {zeb::ascii_16, 16, "0123456789abcdef"},
+        {zeb::iparse::ascii_8, 8, "01234567"},
+        {zeb::iparse::ascii_10, 10, "0123456789"},
+        {zeb::iparse::ascii_16, 16, "0123456789abcdef"},
     };
     for (const auto &t : tables) {
         for (unsigned b = 0; b < 256; ++b) {
@@ -39,30 +39,30 @@ TEST(DigitTables, EveryEntryFollowsTheRule)
 TEST(DigitTables, TellingEntries)
 {
     for (unsigned b = 0x80; b < 0x100; ++b) {
-        EXPECT_EQ(zeb::ascii_8[b], 8u);
-        EXPECT_EQ(zeb::ascii_10[b], 10u);
-        EXPECT_EQ(zeb::ascii_16[b], 16u);
+        EXPECT_EQ(zeb::iparse::ascii_8[b], 8u);
+        EXPECT_EQ(zeb::iparse::ascii_10[b], 10u);
+        EXPECT_EQ(zeb::iparse::ascii_16[b], 16u);
     }
     for (unsigned char c : {'\0', ' ', '\t', '+', '-', 'x', 'X'}) {
-        EXPECT_EQ(zeb::ascii_8[c], 8u);
-        EXPECT_EQ(zeb::ascii_10[c], 10u);
-        EXPECT_EQ(zeb::ascii_16[c], 16u);
+        EXPECT_EQ(zeb::iparse::ascii_8[c], 8u);
+        EXPECT_EQ(zeb::iparse::ascii_10[c], 10u);
+        EXPECT_EQ(zeb::iparse::ascii_16[c], 16u);
     }
-    EXPECT_EQ(zeb::ascii_8['8'], 8u);
-    EXPECT_EQ(zeb::ascii_8['9'], 8u);
-    EXPECT_EQ(zeb::ascii_10['9'], 9u);
-    EXPECT_EQ(zeb::ascii_16['9'], 9u);
+    EXPECT_EQ(zeb::iparse::ascii_8['8'], 8u);
+    EXPECT_EQ(zeb::iparse::ascii_8['9'], 8u);
+    EXPECT_EQ(zeb::iparse::ascii_10['9'], 9u);
+    EXPECT_EQ(zeb::iparse::ascii_16['9'], 9u);
     for (unsigned char c : {'G', 'g'})
-        EXPECT_EQ(zeb::ascii_16[c], 16u);
-    EXPECT_EQ(zeb::ascii_16['A'], 10u);
-    EXPECT_EQ(zeb::ascii_16['f'], 15u);
-    EXPECT_EQ(zeb::ascii_10['a'], 10u);
+        EXPECT_EQ(zeb::iparse::ascii_16[c], 16u);
+    EXPECT_EQ(zeb::iparse::ascii_16['A'], 10u);
+    EXPECT_EQ(zeb::iparse::ascii_16['f'], 15u);
+    EXPECT_EQ(zeb::iparse::ascii_10['a'], 10u);
 }
 
 // T and L of every shape: 10 * T + L (radix * T + radix - 1 for octal and
 // hexadecimal) is the largest magnitude of the sign.
 template <class R, unsigned Radix>
-using shape = zeb::integer_shape<R, Radix>;
+using shape = zeb::iparse::integer_shape<R, Radix>;
 
 static_assert(shape<unsigned int, 10>::threshold == 429496729u && shape<unsigned int, 10>::last_positive == 5);
 static_assert(shape<unsigned long long, 10>::threshold == 1844674407370955161ull &&

@@ -65,7 +65,7 @@ TEST(Dispatch, RuntimeMarksTheSse42PathOnlyWhereItRuns)
 {
     unsigned long long word = machine_word();
     EXPECT_TRUE(word & MORVA_FEATURE_INITIALISED);
-    EXPECT_EQ((word & MORVA_FEATURES_SSE42_PATH) == MORVA_FEATURES_SSE42_PATH, machine_has_sse42_path());
+    EXPECT_EQ(morva_selects_sse42_path(word) != 0, machine_has_sse42_path());
 }
 
 struct word_case {
@@ -77,7 +77,7 @@ struct word_case {
 TEST(Dispatch, FollowsTheFeatureWordOnEveryCall)
 {
     const unsigned long long machine = machine_word();
-    const bool machine_sse4 = (machine & MORVA_FEATURES_SSE42_PATH) == MORVA_FEATURES_SSE42_PATH;
+    const bool machine_sse4 = morva_selects_sse42_path(machine) != 0;
     const word_case cases[] = {
         {0x0, true, false},        {0x1, false, false},    {0x17FF, false, true},
         {0xFFFF, false, true},     {0x07FF, false, false}, {0x17FE, true, false},

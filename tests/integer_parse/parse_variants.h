@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "integer/parse_entries.h"
 #include "zebconv.h"
 
 namespace zebtest {
@@ -44,58 +45,42 @@ std::vector<parser_variant<R>> runnable(const parser_variant<R> &dispatcher, con
     return v;
 }
 
-#define ZEBTEST_DECIMAL(term, cnt)                                                                  \
-    runnable<R>({"dispatcher", term, cnt, false}, {".A", term##_A, cnt##_A, false},                \
-                {".P", term##_P, cnt##_P, true}, {"_sse4", term##_sse4, cnt##_sse4, true})
-
+// The variants of one shape, from the library's lists of parsers: each
+// row of the shape fills the terminated or the counted function of every
+// variant (dispatcher, .A, .P, _sse4 for the decimal shapes; the single
+// implementation for octal and hexadecimal).
 template <class R, unsigned Radix>
 struct shape {
     using result = R;
     static constexpr unsigned radix = Radix;
-    static std::vector<parser_variant<R>> variants();
-};
-
-template <>
-inline std::vector<parser_variant<unsigned int>> shape<unsigned int, 10>::variants()
-{
-    using R = unsigned int;
-    return ZEBTEST_DECIMAL(__ZEB_string_to_uint, __ZEB_str_to_u);
-}
-template <>
-inline std::vector<parser_variant<unsigned long long>> shape<unsigned long long, 10>::variants()
-{
-    using R = unsigned long long;
-    return ZEBTEST_DECIMAL(__ZEB_string_to_uint64, __ZEB_str_to_ull);
-}
-template <>
-inline std::vector<parser_variant<int>> shape<int, 10>::variants()
-{
-    using R = int;
-    return ZEBTEST_DECIMAL(__ZEB_string_to_int, __ZEB_str_to_i);
-}
-template <>
-inline std::vector<parser_variant<long long>> shape<long long, 10>::variants()
-{
-    using R = long long;
-    return ZEBTEST_DECIMAL(__ZEB_string_to_int64, __ZEB_str_to_ll);
-}
-#undef ZEBTEST_DECIMAL
-
-#define ZEBTEST_RADIX(R, radix, term, cnt)                                                          \
-    template <>                                                                                     \
-    inline std::vector<parser_variant<R>> shape<R, radix>::variants()                               \
-    {                                                                                               \
-        return {{"single", term, cnt, false}};                                                      \
+    static std::vector<parser_variant<R>> variants()
+    {
+        if constexpr (Radix == 10) {
+            parser_variant<R> v[4] = {{"dispatcher", nullptr, nullptr, false},
+                                      {".A", nullptr, nullptr, false},
+                                      {".P", nullptr, nullptr, true},
+                                      {"_sse4", nullptr, nullptr, true}};
+#define ZEBTEST_DECIMAL(symbol, base, type, form, row_radix)                                            \
+    if constexpr (std::is_same_v<R, type>) {                                                              \
+        v[0].form = symbol;                                                                               \
+        v[1].form = symbol##_A;                                                                           \
+        v[2].form = symbol##_P;                                                                           \
+        v[3].form = symbol##_sse4;                                                                        \
     }
-ZEBTEST_RADIX(unsigned int, 8, __ZEB_oct_string_to_uint, __ZEB_oct_str_to_u)
-ZEBTEST_RADIX(unsigned long long, 8, __ZEB_oct_string_to_uint64, __ZEB_oct_str_to_ull)
-ZEBTEST_RADIX(int, 8, __ZEB_oct_string_to_int, __ZEB_oct_str_to_i)
-ZEBTEST_RADIX(long long, 8, __ZEB_oct_string_to_int64, __ZEB_oct_str_to_ll)
-ZEBTEST_RADIX(unsigned int, 16, __ZEB_hex_string_to_uint, __ZEB_hex_str_to_u)
-ZEBTEST_RADIX(unsigned long long, 16, __ZEB_hex_string_to_uint64, __ZEB_hex_str_to_ull)
-ZEBTEST_RADIX(int, 16, __ZEB_hex_string_to_int, __ZEB_hex_str_to_i)
-ZEBTEST_RADIX(long long, 16, __ZEB_hex_string_to_int64, __ZEB_hex_str_to_ll)
+            ZEB_DECIMAL_PARSERS(ZEBTEST_DECIMAL)
+#undef ZEBTEST_DECIMAL
+            return runnable(v[0], v[1], v[2], v[3]);
+        } else {
+            parser_variant<R> single{"single", nullptr, nullptr, false};
+#define ZEBTEST_RADIX(symbol, base, type, form, row_radix)                                              \
+    if constexpr (std::is_same_v<R, type> && Radix == row_radix)                                          \
+        single.form = symbol;
+            ZEB_RADIX_PARSERS(ZEBTEST_RADIX)
 #undef ZEBTEST_RADIX
+            return {single};
+        }
+    }
+};
 
 using dec_u32 = shape<unsigned int, 10>;
 using dec_u64 = shape<unsigned long long, 10>;

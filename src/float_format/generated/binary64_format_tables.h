@@ -873,31 +873,6 @@ static constexpr uint64_t bound[7] = {
     0x43abc16d674ec800, 0x4376345785d8a000, 0x4341c37937e08000, 0x430c6bf526340000, 0x42d6bcc41e900000, 0x42a2309ce5400000, 0x426d1a94a2000000,
 };
 
-// Entry k = 1..18: floor(n / 10^k) == (n * multiplier) >> shift for every
-// n <= 10^18 (multiplier = ceil(2^shift / 10^k); see the generator for the bound).
-struct reciprocal { uint64_t multiplier; uint32_t shift; };
-static constexpr reciprocal ten_pow_reciprocal[19] = {
-    {0, 0},
-    {0x199999999999999au, 64}, // 10^1
-    {0x0a3d70a3d70a3d71u, 66}, // 10^2
-    {0x020c49ba5e353f7du, 67}, // 10^3
-    {0x0d1b71758e219653u, 73}, // 10^4
-    {0x14f8b588e368f085u, 77}, // 10^5
-    {0x10c6f7a0b5ed8d37u, 80}, // 10^6
-    {0x035afe535795e90bu, 81}, // 10^7
-    {0x00abcc77118461cfu, 82}, // 10^8
-    {0x044b82fa09b5a52du, 88}, // 10^9
-    {0x036f9bfb3af7b757u, 91}, // 10^10
-    {0x00afebff0bcb24abu, 92}, // 10^11
-    {0x08cbccc096f5088du, 99}, // 10^12
-    {0x0709709a125da071u, 102}, // 10^13
-    {0x0b424dc35095cd81u, 106}, // 10^14
-    {0x0480ebe7b9d58567u, 108}, // 10^15
-    {0x0734aca5f6226f0bu, 112}, // 10^16
-    {0x0b877aa3236a4b45u, 116}, // 10^17
-    {0x09392ee8e921d5d1u, 119}, // 10^18
-};
-
 // Entry k = 0..9: floor(x / 10^k) == ((4 x * multiplier) >> 32) >> shift for
 // every x < 2^30, in one 32 x 32-bit product (see the generator for the bound).
 struct reciprocal32 { uint32_t multiplier; uint32_t shift; };

@@ -1,0 +1,16 @@
+// The description of the machine and the build that goes with the results.
+#pragma once
+
+#include <string>
+
+namespace zeb::bench {
+
+struct machine_description {
+    std::string cpu, compiler, date, system, dispatch;
+};
+
+// Also initialises the runtime's feature word when nothing has yet, as the
+// first dispatched call would, to report which variants the dispatchers run.
+machine_description describe_machine();
+
+} // namespace zeb::bench

@@ -1,0 +1,26 @@
+// The command line of zebconv_bench.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zeb::bench {
+
+struct options {
+    int passes = 101;
+    size_t items = 4096;
+    std::vector<std::string> only;
+    std::string out_dir;
+    bool pin = true;
+    bool list = false;
+    bool callgrind = false;
+};
+
+// Exits with the usage message on anything it does not understand.
+options parse_options(int argc, char **argv);
+
+// Whether a workload id matches the --only globs (all do without --only).
+bool selected(const options &o, const std::string &id);
+
+} // namespace zeb::bench
