@@ -214,8 +214,7 @@ const char *dispatched_variant()
 {
     if (!(__morva_cpu_feature_indicator & MORVA_FEATURE_INITIALISED))
         __morva_cpu_features_init();
-    uint32_t word = static_cast<uint32_t>(__morva_cpu_feature_indicator);
-    return (word & MORVA_FEATURES_SSE42_PATH) == MORVA_FEATURES_SSE42_PATH ? "sse4" : "generic";
+    return morva_selects_sse42_path(__morva_cpu_feature_indicator) ? "sse4" : "generic";
 }
 
 // ---- Output -------------------------------------------------------------------------------
