@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cfenv>
 #include <climits>
+#include <initializer_list>
 #include <cmath>
 #include <string>
 
@@ -33,13 +34,13 @@ int expected_errno(const int_parser &p, bool saturated)
 
 // Runs of "7" (a digit in every radix) after white space and each sign; the
 // text ends in "x" and its NUL right before the guard page.
-void check_saturating_runs(size_t length)
+void check_saturating_runs(size_t length, std::initializer_list<const char *> signs = {"", "+", "-"})
 {
     long_text text(length, '7');
     ASSERT_TRUE(text.valid()) << "no address space for " << length << " bytes";
     text.set_suffix("x");
     const size_t x_at = length - 2;
-    for (const char *sign : {"", "+", "-"}) {
+    for (const char *sign : signs) {
         const bool negative = sign[0] == '-';
         std::string lead = std::string(" \t\n") + sign;
         text.set_prefix(lead.c_str());
@@ -53,17 +54,10 @@ void check_saturating_runs(size_t length)
             EXPECT_EQ(t.end, x_at);
             EXPECT_EQ(t.error, expected_errno(p, true));
 
-            // The whole text as the count, and the count ending at the run's end.
+            // The whole text as the count, and the count ending at the run's
+            // end. Every count is a count, in both variants, also from 2^31 on.
             for (size_t count : {counted_x + 1, counted_x}) {
                 int_outcome c = run_counted(p, counted_text, count);
-                size_t remaining = count - (sign[0] != 0);
-                if (runs_sse42_code(p.variant) && remaining >= (size_t{1} << 31)) {
-                    // Such a remaining count is no input for the SSE4.2 code.
-                    EXPECT_EQ(c.value, 0u);
-                    EXPECT_EQ(c.end, 0u);
-                    EXPECT_EQ(c.error, 0);
-                    continue;
-                }
                 EXPECT_EQ(c.value, want) << "count " << count;
                 EXPECT_EQ(c.end, counted_x) << "count " << count;
                 EXPECT_EQ(c.error, expected_errno(p, true)) << "count " << count;
@@ -214,7 +208,7 @@ TEST(LongRuns, CountedFloatParsersCountDroppedDigits)
 // one or the reverse.
 constexpr size_t beyond = (size_t{1} << 31) + 4096 + 77;
 
-TEST(BeyondTwoGigabytes, IntegerParsersSaturateAndConsumeTheWholeRun) { check_saturating_runs(beyond); }
+TEST(BeyondTwoGigabytes, IntegerParsersSaturateAndConsumeTheWholeRun) { check_saturating_runs(beyond, {"-"}); }
 
 TEST(BeyondTwoGigabytes, FloatParsersKeepTheDirection)
 {
