@@ -8,11 +8,11 @@
 #    64-bit interpreter; the code they drive is reached by the gtest suites;
 #  - the long and exhaustive runs (names *_long_test, *_exhaustive_test):
 #    hours under valgrind;
-#  - the differential part of float_format_double_test (tens of thousands
-#    of values, many of them formatted by glibc's big-number code, beyond
-#    its 900 s timeout under valgrind); the rest of that test runs, and the
-#    hostile-input and thread tests take every formatter through the same
-#    paths;
+#  - the differential part and the every-size long double sweep of
+#    float_format_double_test (values formatted by glibc's big-number code,
+#    each beyond the test's 900 s timeout under valgrind); the rest of that
+#    test runs, and the hostile-input and thread tests take every formatter
+#    through the same paths;
 #  - the locale fixture runs natively first (localedef is no part of ours).
 # valgrind's emulated processor has no SSE4.1/4.2, so the dispatchers run
 # the generic variants and the tests skip their direct SSE4.2 calls.
@@ -53,7 +53,7 @@ rm -f Testing/Temporary/MemoryChecker.*.log
 start=$(date +%s)
 status=0
 # Fewer fresh processes: each one starts its own valgrind.
-GTEST_FILTER='-Fmt64Differential.*' \
+GTEST_FILTER='-Fmt64Differential.*:Fmt64Output.EverySizeLongDouble' \
 ZEB_FRESH_PROCESSES=16 ctest -T memcheck -j "$jobs" --output-on-failure \
   -E "${excluded:+$excluded|}^threads_locales\$" -FS zeb_test_locales \
   --overwrite MemoryCheckCommand="$(command -v valgrind)" \
