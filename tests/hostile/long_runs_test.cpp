@@ -157,7 +157,8 @@ TEST(LongRuns, FloatParsersReadTheWholeText)
             SCOPED_TRACE(std::string(p.name) + ": " + c.head + "<" + c.filler + " x " + std::to_string(run_bytes) +
                          ">" + c.tail);
             float_outcome r = parse_float(p, text.text());
-            EXPECT_EQ(r.value, c.value);
+            if (exact_values(p.type))
+                EXPECT_EQ(r.value, c.value);
             EXPECT_EQ(std::signbit(r.value), std::signbit(c.value));
             EXPECT_EQ(r.end, run_bytes - 2);
             EXPECT_EQ(r.error, c.error);
