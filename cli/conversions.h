@@ -160,8 +160,9 @@ constexpr float_type<T> float_row(const char *name, const char *length_modifier,
             round_trip_digits};
 }
 
-inline constexpr auto float_types = std::make_tuple(
-    float_row<float>("float", "", 9), float_row<double>("double", "", 17), float_row<long double>("long-double", "L", 21));
+inline constexpr auto float_types = std::make_tuple(float_row<float>("float", "", 9),
+                                                    float_row<double>("double", "", 17),
+                                                    float_row<long double>("long-double", "L", 21));
 
 template <class Visit>
 void for_each_integer(Visit &&visit)
