@@ -5,6 +5,8 @@
 
 #include <zebconv.h>
 
+#include "float_format/entries.h"
+#include "float_parse/entries.h"
 #include "integer/format_entries.h"
 #include "integer/parse_entries.h"
 
@@ -17,28 +19,8 @@
 ZEB_DECIMAL_PARSERS(ZEB_WEAK_DISPATCHED)
 ZEB_INTEGER_FORMATTERS(ZEB_WEAK_DISPATCHED)
 
-ZEB_WEAK(__ZEB_string_to_float)
-ZEB_WEAK(__ZEB_string_to_double)
-ZEB_WEAK(__ZEB_string_to_long_double)
-ZEB_WEAK(__ZEB_str_to_f)
-ZEB_WEAK(__ZEB_str_to_d)
-ZEB_WEAK(__ZEB_str_to_ld)
+// Every row of the floating-point lists, whatever its columns.
+#define ZEB_WEAK_ROW(name, ...) ZEB_WEAK(name)
 
-ZEB_WEAK(__ZEB_float_to_string)
-ZEB_WEAK(__ZEB_float_to_string_e)
-ZEB_WEAK(__ZEB_float_to_string_f)
-ZEB_WEAK(__ZEB_double_to_string)
-ZEB_WEAK(__ZEB_double_to_string_e)
-ZEB_WEAK(__ZEB_double_to_string_f)
-ZEB_WEAK(__ZEB_long_double_to_string)
-ZEB_WEAK(__ZEB_long_double_to_string_e)
-ZEB_WEAK(__ZEB_long_double_to_string_f)
-ZEB_WEAK(__ZEB_f_to_str)
-ZEB_WEAK(__ZEB_f_to_str_e)
-ZEB_WEAK(__ZEB_f_to_str_f)
-ZEB_WEAK(__ZEB_d_to_str)
-ZEB_WEAK(__ZEB_d_to_str_e)
-ZEB_WEAK(__ZEB_d_to_str_f)
-ZEB_WEAK(__ZEB_ld_to_str)
-ZEB_WEAK(__ZEB_ld_to_str_e)
-ZEB_WEAK(__ZEB_ld_to_str_f)
+ZEB_FLOAT_PARSE_ENTRIES(ZEB_WEAK_ROW)
+ZEB_FLOAT_FORMAT_ENTRIES(ZEB_WEAK_ROW)

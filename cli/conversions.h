@@ -1,9 +1,10 @@
 // The one table of the library's conversions that parse, format, check and
 // help all read: per type name its parsers (and for the decimal types their
 // variants), its formatters and the C library functions that do the same
-// job. A subcommand visits the rows with for_each_integer / for_each_float
-// and handles them through templates over the row's C type, so adding a
-// conversion is one row here.
+// job, taken from the library's lists of entry points. A subcommand visits
+// the rows with for_each_integer / for_each_float and handles them through
+// templates over the row's C type, so a new conversion is one row in its
+// family's list (and one type here if its C type is new).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "cli.h"
+#include "float_format/entries.h"
+#include "float_parse/entries.h"
+#include "integer/format_entries.h"
+#include "integer/parse_entries.h"
 #include "zebconv.h"
 
 namespace zeb::cli {
@@ -72,50 +77,92 @@ struct float_type {
 
 constexpr char conversion_letters[3] = {'g', 'e', 'f'};
 
+// ---- The entry points, from the library's lists ---------------------------------
+
+// One specialisation per row of the library's lists of entry points, keyed
+// by what the rows below ask for: `at` holds the dispatcher, F.A and F_sse4
+// of a dispatched function F, the function alone otherwise.
+template <class T, int radix, form F>
+struct integer_parser;
+template <class T, form F>
+struct integer_formatter;
+template <class T, form F>
+struct float_parser;
+template <class T, form F, char conversion>
+struct float_formatter;
+
+#define ZEB_CLI_KEYED(kind, entries, symbol, ...)                                                      \
+    template <>                                                                                      \
+    struct kind<__VA_ARGS__> {                                                                       \
+        static constexpr entry<decltype(&symbol)> at[] = entries(symbol);                            \
+    };
+#define ZEB_CLI_SINGLE(f) {ZEB_CLI_ENTRY(f)}
+#define ZEB_CLI_DECIMAL_PARSER(symbol, base, type, form, radix)                                        \
+    ZEB_CLI_KEYED(integer_parser, ZEB_CLI_DISPATCHED, symbol, type, radix, form)
+#define ZEB_CLI_RADIX_PARSER(symbol, base, type, form, radix)                                          \
+    ZEB_CLI_KEYED(integer_parser, ZEB_CLI_SINGLE, symbol, type, radix, form)
+#define ZEB_CLI_INTEGER_FORMATTER(symbol, base, type, form, is_signed, base32)                         \
+    ZEB_CLI_KEYED(integer_formatter, ZEB_CLI_DISPATCHED, symbol, type, form)
+#define ZEB_CLI_FLOAT_PARSER(symbol, form, type, format)                                               \
+    ZEB_CLI_KEYED(float_parser, ZEB_CLI_SINGLE, symbol, type, form)
+#define ZEB_CLI_FLOAT_FORMATTER(symbol, format, type, form, conversion)                                \
+    ZEB_CLI_KEYED(float_formatter, ZEB_CLI_SINGLE, symbol, type, form, #conversion[0])
+
+ZEB_DECIMAL_PARSERS(ZEB_CLI_DECIMAL_PARSER)
+ZEB_RADIX_PARSERS(ZEB_CLI_RADIX_PARSER)
+ZEB_INTEGER_FORMATTERS(ZEB_CLI_INTEGER_FORMATTER)
+ZEB_FLOAT_PARSE_ENTRIES(ZEB_CLI_FLOAT_PARSER)
+ZEB_FLOAT_FORMAT_ENTRIES(ZEB_CLI_FLOAT_FORMATTER)
+
 // ---- The rows ------------------------------------------------------------------
 
-#define ZEB_CLI_DECIMAL(T, name, term, cnt, fterm, fcnt)                                              \
-    integer_type<T>                                                                                  \
-    {                                                                                                \
-        name, 10, ZEB_CLI_DISPATCHED(term), ZEB_CLI_DISPATCHED(cnt),                                 \
-        {ZEB_CLI_DISPATCHED(fterm), ZEB_CLI_DISPATCHED(fcnt)}                                         \
-    }
-#define ZEB_CLI_RADIX(T, name, radix, term, cnt)                                                      \
-    integer_type<T> { name, radix, {ZEB_CLI_ENTRY(term)}, {ZEB_CLI_ENTRY(cnt)}, {} }
+template <class T>
+constexpr integer_type<T> decimal_type(const char *name)
+{
+    using term = integer_parser<T, 10, terminated>;
+    using cnt = integer_parser<T, 10, counted>;
+    using fterm = integer_formatter<T, terminated>;
+    using fcnt = integer_formatter<T, counted>;
+    return {name,
+            10,
+            {term::at[0], term::at[1], term::at[2]},
+            {cnt::at[0], cnt::at[1], cnt::at[2]},
+            {{fterm::at[0], fterm::at[1], fterm::at[2]}, {fcnt::at[0], fcnt::at[1], fcnt::at[2]}}};
+}
+
+template <class T, int radix>
+constexpr integer_type<T> radix_type(const char *name)
+{
+    return {name, radix, {integer_parser<T, radix, terminated>::at[0]}, {integer_parser<T, radix, counted>::at[0]}, {}};
+}
 
 inline constexpr auto integer_types = std::make_tuple(
-    ZEB_CLI_DECIMAL(int, "int32", __ZEB_string_to_int, __ZEB_str_to_i, __ZEB_int_to_string, __ZEB_i_to_str),
-    ZEB_CLI_DECIMAL(unsigned int, "uint32", __ZEB_string_to_uint, __ZEB_str_to_u, __ZEB_uint_to_string,
-                    __ZEB_u_to_str),
-    ZEB_CLI_DECIMAL(long long, "int64", __ZEB_string_to_int64, __ZEB_str_to_ll, __ZEB_int64_to_string,
-                    __ZEB_ll_to_str),
-    ZEB_CLI_DECIMAL(unsigned long long, "uint64", __ZEB_string_to_uint64, __ZEB_str_to_ull,
-                    __ZEB_uint64_to_string, __ZEB_ull_to_str),
-    ZEB_CLI_RADIX(int, "oct-int32", 8, __ZEB_oct_string_to_int, __ZEB_oct_str_to_i),
-    ZEB_CLI_RADIX(unsigned int, "oct-uint32", 8, __ZEB_oct_string_to_uint, __ZEB_oct_str_to_u),
-    ZEB_CLI_RADIX(long long, "oct-int64", 8, __ZEB_oct_string_to_int64, __ZEB_oct_str_to_ll),
-    ZEB_CLI_RADIX(unsigned long long, "oct-uint64", 8, __ZEB_oct_string_to_uint64, __ZEB_oct_str_to_ull),
-    ZEB_CLI_RADIX(int, "hex-int32", 16, __ZEB_hex_string_to_int, __ZEB_hex_str_to_i),
-    ZEB_CLI_RADIX(unsigned int, "hex-uint32", 16, __ZEB_hex_string_to_uint, __ZEB_hex_str_to_u),
-    ZEB_CLI_RADIX(long long, "hex-int64", 16, __ZEB_hex_string_to_int64, __ZEB_hex_str_to_ll),
-    ZEB_CLI_RADIX(unsigned long long, "hex-uint64", 16, __ZEB_hex_string_to_uint64, __ZEB_hex_str_to_ull));
+    decimal_type<int>("int32"), decimal_type<unsigned int>("uint32"), decimal_type<long long>("int64"),
+    decimal_type<unsigned long long>("uint64"), radix_type<int, 8>("oct-int32"),
+    radix_type<unsigned int, 8>("oct-uint32"), radix_type<long long, 8>("oct-int64"),
+    radix_type<unsigned long long, 8>("oct-uint64"), radix_type<int, 16>("hex-int32"),
+    radix_type<unsigned int, 16>("hex-uint32"), radix_type<long long, 16>("hex-int64"),
+    radix_type<unsigned long long, 16>("hex-uint64"));
 
-#define ZEB_CLI_FLOAT(T, name, term, cnt, g, cg, modifier, digits)                                    \
-    float_type<T>                                                                                    \
-    {                                                                                                \
-        name, ZEB_CLI_ENTRY(term), ZEB_CLI_ENTRY(cnt),                                               \
-            {{ZEB_CLI_ENTRY(g), ZEB_CLI_ENTRY(g##_e), ZEB_CLI_ENTRY(g##_f)},                         \
-             {ZEB_CLI_ENTRY(cg), ZEB_CLI_ENTRY(cg##_e), ZEB_CLI_ENTRY(cg##_f)}},                     \
-            modifier, digits                                                                         \
-    }
+template <class T>
+constexpr float_type<T> float_row(const char *name, const char *length_modifier, int round_trip_digits)
+{
+    using term = float_parser<T, terminated>;
+    using cnt = float_parser<T, counted>;
+    return {name,
+            term::at[0],
+            cnt::at[0],
+            {{float_formatter<T, terminated, 'g'>::at[0], float_formatter<T, terminated, 'e'>::at[0],
+              float_formatter<T, terminated, 'f'>::at[0]},
+             {float_formatter<T, counted, 'g'>::at[0], float_formatter<T, counted, 'e'>::at[0],
+              float_formatter<T, counted, 'f'>::at[0]}},
+            length_modifier,
+            round_trip_digits};
+}
 
-inline constexpr auto float_types = std::make_tuple(
-    ZEB_CLI_FLOAT(float, "float", __ZEB_string_to_float, __ZEB_str_to_f, __ZEB_float_to_string, __ZEB_f_to_str,
-                  "", 9),
-    ZEB_CLI_FLOAT(double, "double", __ZEB_string_to_double, __ZEB_str_to_d, __ZEB_double_to_string,
-                  __ZEB_d_to_str, "", 17),
-    ZEB_CLI_FLOAT(long double, "long-double", __ZEB_string_to_long_double, __ZEB_str_to_ld,
-                  __ZEB_long_double_to_string, __ZEB_ld_to_str, "L", 21));
+inline constexpr auto float_types = std::make_tuple(float_row<float>("float", "", 9),
+                                                    float_row<double>("double", "", 17),
+                                                    float_row<long double>("long-double", "L", 21));
 
 template <class Visit>
 void for_each_integer(Visit &&visit)

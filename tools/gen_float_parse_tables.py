@@ -9,11 +9,17 @@ Exact integer arithmetic only.  Usage:
 Entry for the decimal exponent e is the W-bit normalised significand of 10^e,
     round(10^e * 2^(W - 1 - f(e))),  f(e) = floor(log2(10^e)),
 rounded to nearest, a tie to even (W = 32 for float, 64 for double).  The
-parsers compute f(e) as ((e * 608680) >> 18) + e with an arithmetic shift;
-this script checks that the formula is exact over each table.
+parsers compute f(e) with the multiply-shift estimate floor_log2_pow10 of
+src/frame/exponent_estimates.h (read from the header through
+tests/support/exponent_estimates.py); this script checks that the estimate
+is exact over each table.
 """
 
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import exponent_estimates  # noqa: E402  (the estimate the parsers compile)
 
 FORMATS = {
     # name: (C type, entry bits, lowest exponent, highest exponent, file)
@@ -28,10 +34,6 @@ def floor_log2_pow10(e):
     if e >= 0:
         return (10 ** e).bit_length() - 1
     return -((10 ** -e - 1).bit_length())
-
-
-def f_formula(e):
-    return ((e * 608680) >> 18) + e  # Python >> is arithmetic
 
 
 def entry(e, bits):
@@ -51,7 +53,7 @@ def table(name):
     ctype, bits, lo, hi, _ = FORMATS[name]
     values, exact, ties = [], [], []
     for e in range(lo, hi + 1):
-        assert f_formula(e) == floor_log2_pow10(e), e
+        assert exponent_estimates.floor_log2_pow10(e) == floor_log2_pow10(e), e
         q, is_exact, is_tie = entry(e, bits)
         values.append(q)
         if is_exact:

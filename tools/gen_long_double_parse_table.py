@@ -14,9 +14,17 @@ rounded to nearest (the generator checks that no tie occurs and that no
 rounding carries to 2^96).  For 0 <= e <= 41, 10^e * 2^(95 - f(e)) is
 5^e * 2^(95 - f(e) + e) with 5^e < 2^96, an integer: those entries are exact.
 Each entry is stored as three 32-bit words, the most significant first.
+The parsers compute f(e) with the multiply-shift estimate
+floor_log2_pow10_wide of src/frame/exponent_estimates.h (read from the header
+through tests/support/exponent_estimates.py); the generator checks that the
+estimate is exact over the table.
 """
 
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import exponent_estimates  # noqa: E402  (the estimate the parsers compile)
 
 E_MIN, E_MAX = -4970, 4933
 COUNT = E_MAX - E_MIN + 1  # 9904
@@ -34,6 +42,8 @@ def floor_log2_pow10(e):
 def entry(e):
     """T(e) as an integer with bit 95 set."""
     f = floor_log2_pow10(e)
+    if exponent_estimates.floor_log2_pow10_wide(e) != f:
+        raise SystemExit(f"the parsers' estimate of f(e) is wrong at e = {e}")
     shift = 95 - f
     if e >= 0:
         num, den = 10 ** e, 1

@@ -197,8 +197,8 @@ namespace {
 // One term: v * 10^e, v non-zero, rounded with the sign attached.
 long double convert_term(bool negative, uint64_t v, int64_t e)
 {
-    if (e < table_min_exponent || e > table_max_exponent)
-        return out_of_range<extended_format>(negative, e > table_max_exponent);
+    if (e < extended_format::min_exponent || e > extended_format::max_exponent)
+        return out_of_range<extended_format>(negative, e > extended_format::max_exponent);
 
     const int s = std::countl_zero(v);
     v <<= s;
@@ -208,7 +208,7 @@ long double convert_term(bool negative, uint64_t v, int64_t e)
     // p_ij = v_i * t_j (weight 2^(32 (i + j))), summed column by column with
     // every carry; a column sum has at most five terms below 2^32. w0, the
     // low half of p00, is the word below W.
-    const uint32_t *t = &__string_to_long_double_tbl[3 * (e - table_min_exponent)];
+    const uint32_t *t = &__string_to_long_double_tbl[3 * (e - extended_format::min_exponent)];
     const uint64_t t2 = t[0], t1 = t[1], t0 = t[2];
     const uint64_t v1 = v >> 32, v0 = static_cast<uint32_t>(v);
     const uint64_t p00 = v0 * t0, p01 = v0 * t1, p02 = v0 * t2;

@@ -16,7 +16,9 @@
 // Keep vector registers out of every function of this unit, those of the
 // shared header included (the project compiles with -msse2); the standard
 // headers above are read before, with the normal target.
+#ifndef __clang__ // clang (the fuzz build) has no such target and would warn
 #pragma GCC target("general-regs-only")
+#endif
 
 #include "integer/format_common.h"
 

@@ -6,7 +6,9 @@
 //
 // General-purpose registers only: the whole unit is compiled for them, so
 // that no 64-bit move or spill is done through an SSE register either.
+#ifndef __clang__ // clang (the fuzz build) has no such target and would warn
 #pragma GCC target("general-regs-only")
+#endif
 
 #include "integer/parse_common.h"
 

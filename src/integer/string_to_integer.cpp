@@ -3,7 +3,9 @@
 // of ZEB_RADIX_PARSERS, e.g. the hidden zeb_hex_str_to_ull_generic exported
 // as __ZEB_hex_str_to_ull. Undispatched; no radix prefix is recognised, and
 // none of them writes errno.
+#ifndef __clang__ // clang (the fuzz build) has no such target and would warn
 #pragma GCC target("general-regs-only")
+#endif
 
 #include "integer/parse_common.h"
 

@@ -1,6 +1,6 @@
-// The lists of integer entry points that the units stamp their functions
-// from agree with the checked-in export lists, and their columns agree with
-// each other: the base is the symbol without its prefix, the signedness
+// The lists of entry points that the units stamp their functions from agree
+// with the checked-in export lists of their family, and the integer lists'
+// columns agree with each other: the base is the symbol without its prefix, the signedness
 // column (read by the assembly) is the type's, and every 64-bit formatter
 // hands its small values to a 32-bit formatter of the same form and sign.
 #include <gtest/gtest.h>
@@ -12,14 +12,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "float_format/entries.h"
+#include "float_parse/entries.h"
 #include "integer/format_entries.h"
 #include "integer/parse_entries.h"
 
 namespace {
 
+// The lines of an export list, by its path under src/.
 std::multiset<std::string> exported_names(const char *list_file)
 {
-    std::ifstream in(std::string(ZEB_SOURCE_DIR) + "/src/integer/" + list_file);
+    std::ifstream in(std::string(ZEB_SOURCE_DIR) + "/src/" + list_file);
     EXPECT_TRUE(in) << list_file;
     std::multiset<std::string> names;
     for (std::string line; std::getline(in, line);)
@@ -43,7 +46,7 @@ TEST(EntryLists, ParsersAreTheExportedOnes)
 #define ZEBTEST_RADIX(symbol, base, type, form, radix) names.insert(#symbol);
     ZEB_RADIX_PARSERS(ZEBTEST_RADIX)
 #undef ZEBTEST_RADIX
-    EXPECT_EQ(names, exported_names("parse.exports"));
+    EXPECT_EQ(names, exported_names("integer/parse.exports"));
 }
 
 TEST(EntryLists, FormattersAreTheExportedOnes)
@@ -52,7 +55,21 @@ TEST(EntryLists, FormattersAreTheExportedOnes)
 #define ZEBTEST_FORMATTER(symbol, base, type, form, is_signed, base32) add_dispatched(names, #symbol);
     ZEB_INTEGER_FORMATTERS(ZEBTEST_FORMATTER)
 #undef ZEBTEST_FORMATTER
-    EXPECT_EQ(names, exported_names("format.exports"));
+    EXPECT_EQ(names, exported_names("integer/format.exports"));
+}
+
+// The floating-point functions are exported once each, under their own name.
+TEST(EntryLists, FloatFunctionsAreTheExportedOnes)
+{
+    std::multiset<std::string> parsers, formatters;
+#define ZEBTEST_PARSER(symbol, ...) parsers.insert(#symbol);
+#define ZEBTEST_FORMATTER(symbol, ...) formatters.insert(#symbol);
+    ZEB_FLOAT_PARSE_ENTRIES(ZEBTEST_PARSER)
+    ZEB_FLOAT_FORMAT_ENTRIES(ZEBTEST_FORMATTER)
+#undef ZEBTEST_PARSER
+#undef ZEBTEST_FORMATTER
+    EXPECT_EQ(parsers, exported_names("float_parse/float_parse.exports"));
+    EXPECT_EQ(formatters, exported_names("float_format/float_format.exports"));
 }
 
 struct parser_row {
