@@ -92,7 +92,8 @@ template <class T> void check(const conversion<T> &c, const std::vector<T> &valu
             int bound = c.bound(p);
             size_t most = longest(c, p, values, bound, zebtest::rounding_reproducible(mode.mode));
             EXPECT_LE(most, size_t(bound)) << c.name << " precision " << p << " " << mode.name;
-            if (mode.mode == FE_TONEAREST)
+            // valgrind builds the extended values of the table in 64 bits.
+            if (mode.mode == FE_TONEAREST && !(std::is_same_v<T, long double> && zebtest::under_valgrind()))
                 EXPECT_EQ(most, size_t(bound)) << c.name << " precision " << p << ": bound not reached";
         }
     }
@@ -160,7 +161,9 @@ TEST(MaximumLength, GeneralCapIsTheLongestExpansion)
     const long double ld = -std::nextafter(LDBL_MIN, 0.0L);
     EXPECT_EQ(c_text("%.*g", 200, f).size(), size_t(ZEBCONV_FLOAT_G_MAX_CHARS(112)));
     EXPECT_EQ(c_text("%.*g", 1000, d).size(), size_t(ZEBCONV_DOUBLE_G_MAX_CHARS(767)));
-    EXPECT_EQ(c_text("%.*Lg", 20000, ld).size(), size_t(ZEBCONV_LONG_DOUBLE_G_MAX_CHARS(11514)));
+    const size_t ld_length = c_text("%.*Lg", 20000, ld).size();
+    if (!zebtest::under_valgrind()) // in its 64-bit arithmetic the extended subnormal is zero
+        EXPECT_EQ(ld_length, size_t(ZEBCONV_LONG_DOUBLE_G_MAX_CHARS(11514)));
     EXPECT_EQ(ZEBCONV_DOUBLE_G_MAX_CHARS(INT_MAX), ZEBCONV_DOUBLE_G_MAX_CHARS(767));
 }
 
