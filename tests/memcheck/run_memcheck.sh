@@ -41,14 +41,14 @@ if [ -n "$probe" ] && ! valgrind -q --error-exitcode=99 "$probe" >/dev/null 2>&1
 fi
 
 excluded=$(ctest --show-only=json-v1 | python3 -c '
-import json, os, sys
+import json, os, re, sys
 names = []
 for t in json.load(sys.stdin)["tests"]:
     command = t.get("command") or [""]
     program = os.path.basename(command[0])
     if program.startswith(("python", "bash", "g++", "gcc", "clang")) or t["name"].endswith(("_long_test", "_exhaustive_test")):
         names.append(t["name"])
-print("|".join("^%s$" % n for n in names))')
+print("|".join("^%s$" % re.escape(n) for n in names))')
 echo "left out of the memcheck run: ${excluded:-none}"
 
 # Locales first, natively; the memcheck run then skips the fixture.
