@@ -118,11 +118,14 @@ template <class T> void check_float_strings(std::initializer_list<T> values)
 {
     for (const auto &mode : zebtest::rounding_modes) {
         zebtest::scoped_rounding rounding(mode.mode);
+        const bool compare = zebtest::rounding_reproducible(mode.mode);
         for (chars_format style : {chars_format::general, chars_format::scientific, chars_format::fixed})
             for (int p : {-1, 0, 1, 6, 9, 17, 18, 19, 40, 600})
-                for (T v : values)
-                    EXPECT_EQ(to_string(v, style, p), c_text(v, style, p))
-                        << mode.name << " " << c_format(style, false) << " " << p;
+                for (T v : values) {
+                    std::string own = to_string(v, style, p), c = c_text(v, style, p);
+                    if (compare)
+                        EXPECT_EQ(own, c) << mode.name << " " << c_format(style, false) << " " << p;
+                }
     }
 }
 

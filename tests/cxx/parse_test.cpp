@@ -255,7 +255,9 @@ TEST(CxxParse, EachFloatOverload)
     EXPECT_EQ(parse<double>(" 1").ec, none);     // no white space skipped
     auto l = parse<long double>("1.18973149535723176502e+4932");
     EXPECT_EQ(l.ec, ok);
-    EXPECT_TRUE(parse<long double>("1.2e4932").out_of_range());
+    bool huge = parse<long double>("1.2e4932").out_of_range();
+    if (!zebtest::under_valgrind())  // decided in extended precision, which valgrind lacks
+        EXPECT_TRUE(huge);
     EXPECT_TRUE(parse<long double>("1e-4952").out_of_range());
 }
 

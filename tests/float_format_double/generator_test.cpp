@@ -265,12 +265,16 @@ TEST(Fmt64Generator, RoundingFollowsTheDirection)
     static const double class_value[4] = {0.0, 0.25, 0.5, 0.75};
     for (const auto &r : rows) {
         zebtest::scoped_rounding s(r.mode);
-        EXPECT_EQ(static_cast<int>(rounding::change(r.negative, r.parity, r.b)), r.change)
-            << r.mode << " " << r.negative << " " << r.parity << " " << r.b;
+        const bool compare = zebtest::rounding_reproducible(r.mode);
+        int change = static_cast<int>(rounding::change(r.negative, r.parity, r.b));
+        if (compare)
+            EXPECT_EQ(change, r.change) << r.mode << " " << r.negative << " " << r.parity << " " << r.b;
         for (uint32_t cls = 0; cls < 4; ++cls)
-            if (class_value[cls] == r.b)
-                EXPECT_EQ(static_cast<int>(rounding::change_by_class(r.negative, r.parity, cls)), r.change)
-                    << r.mode << " " << r.negative << " " << r.b;
+            if (class_value[cls] == r.b) {
+                change = static_cast<int>(rounding::change_by_class(r.negative, r.parity, cls));
+                if (compare)
+                    EXPECT_EQ(change, r.change) << r.mode << " " << r.negative << " " << r.b;
+            }
     }
 }
 

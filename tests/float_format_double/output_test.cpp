@@ -146,7 +146,9 @@ TEST(Fmt64Cases, TellingCases)
         for (bool counted : {false, true}) {
             const formatter<double> &f = dfmt(t.c, counted);
             int result = 0;
-            EXPECT_EQ(own_text(f, t.P, t.v, &result), t.text) << f.name << " P " << t.P << " " << describe(t.v);
+            std::string text = own_text(f, t.P, t.v, &result);
+            if (zebtest::rounding_reproducible(t.mode))
+                EXPECT_EQ(text, t.text) << f.name << " P " << t.P << " " << describe(t.v);
             EXPECT_EQ(result, static_cast<int>(std::strlen(t.text))) << f.name;
         }
     }

@@ -120,6 +120,7 @@ TEST_P(Differential, AgreesWithSnprintf)
         values.insert(values.end(), more.begin(), more.end());
 
     scoped_rounding mode(GetParam().mode);
+    const bool compare = rounding_reproducible(GetParam().mode);
     for (const formatter &f : float_formatters) {
         int checked = 0, failed = 0;
         for (int p : precisions(f.limit)) {
@@ -128,7 +129,7 @@ TEST_P(Differential, AgreesWithSnprintf)
             for (size_t i = 0; i < values.size(); i += step) {
                 std::string diff = compare_with_reference(f, p, values[i]);
                 ++checked;
-                if (!diff.empty() && ++failed <= 8)
+                if (compare && !diff.empty() && ++failed <= 8)
                     ADD_FAILURE() << GetParam().name << ": " << diff;
             }
         }

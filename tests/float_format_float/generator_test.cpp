@@ -53,6 +53,7 @@ TEST_P(Generator, DigitsOfEveryLengthMatchSnprintf)
 {
     std::vector<std::uint32_t> inputs = generator_inputs();
     scoped_rounding mode(GetParam().mode);
+    const bool compare = rounding_reproducible(GetParam().mode);
     long checked = 0, failed = 0;
     for (std::uint32_t b : inputs) {
         float v = from_bits(b);
@@ -69,7 +70,7 @@ TEST_P(Generator, DigitsOfEveryLengthMatchSnprintf)
             int want_x = std::stoi(ref.substr(pos + 1));
             bool zeros = std::string(digits + k, digits + 9) == std::string(9 - k, '0');
             ++checked;
-            if ((std::string(digits, k) != want || x != want_x || !zeros) && ++failed <= 10)
+            if (((compare && (std::string(digits, k) != want || x != want_x)) || !zeros) && ++failed <= 10)
                 ADD_FAILURE() << std::hex << "0x" << b << std::dec << " k=" << k << ": got "
                               << std::string(digits, 9) << " X=" << x << ", want " << ref;
         }

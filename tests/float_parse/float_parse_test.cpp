@@ -143,7 +143,8 @@ void check_telling(const telling_case (&cases)[K], Parse parse)
         char *end = nullptr;
         T v = parse(c.text, &end);
         int e = errno;
-        EXPECT_EQ(bits_of(v), static_cast<decltype(bits_of(v))>(c.bits)) << c.text << " mode " << c.mode;
+        if (zebtest::rounding_reproducible(c.mode))
+            EXPECT_EQ(bits_of(v), static_cast<decltype(bits_of(v))>(c.bits)) << c.text << " mode " << c.mode;
         EXPECT_EQ(e == ERANGE, c.erange) << c.text << " mode " << c.mode;
         EXPECT_EQ(end, c.text + std::strlen(c.text)) << c.text;
     }

@@ -269,13 +269,17 @@ TEST(FloatParseFrontEnd, OutOfRangeResults)
         std::feclearexcept(FE_ALL_EXCEPT);
         float v = out_of_range<binary32_format>(c.negative, c.above);
         int flags = std::fetestexcept(FE_ALL_EXCEPT);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(v), c.bits) << c.mode;
+        if (zebtest::rounding_reproducible(c.mode))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(v), c.bits) << c.mode;
         EXPECT_EQ(errno, ERANGE);
-        EXPECT_EQ(flags & (FE_INEXACT | FE_UNDERFLOW | FE_OVERFLOW),
-                  FE_INEXACT | (c.above ? FE_OVERFLOW : FE_UNDERFLOW));
+        if (!zebtest::under_valgrind())
+            EXPECT_EQ(flags & (FE_INEXACT | FE_UNDERFLOW | FE_OVERFLOW),
+                      FE_INEXACT | (c.above ? FE_OVERFLOW : FE_UNDERFLOW));
     }
     zebtest::scoped_rounding r(FE_UPWARD);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(out_of_range<binary64_format>(false, false)), 1u);
+    double upward = out_of_range<binary64_format>(false, false);
+    if (zebtest::rounding_reproducible(FE_UPWARD))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(upward), 1u);
 }
 
 } // namespace

@@ -108,9 +108,11 @@ const text_case text_cases[] = {
 void check(const char *what, int mode, const outcome &o, const x87_bits &want, bool erange, int flags)
 {
     SCOPED_TRACE(testing::Message() << what << " in mode " << mode);
-    EXPECT_EQ(to_string(o.value), to_string(want));
+    if (!zebtest::under_valgrind())
+        EXPECT_EQ(to_string(o.value), to_string(want));
     EXPECT_EQ(o.erange, erange);
-    EXPECT_EQ(o.flags, flags);
+    if (!zebtest::under_valgrind())
+        EXPECT_EQ(o.flags, flags);
 }
 
 TEST(LongDoubleText, TellingCases)

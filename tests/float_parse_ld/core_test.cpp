@@ -110,9 +110,11 @@ TEST(LongDoubleCore, RegionEdgesAndTwoTerms)
         outcome o = observe([&] { return convert(c.negative, c.v1, c.i, c.v2, c.n2); });
         SCOPED_TRACE(testing::Message() << (c.negative ? "-" : "+") << c.v1 << "e" << c.i << " + " << c.v2
                                         << "e" << (static_cast<long long>(c.i) - c.n2) << " mode " << c.mode);
-        EXPECT_EQ(to_string(o.value), to_string(c.want));
+        if (!zebtest::under_valgrind())
+            EXPECT_EQ(to_string(o.value), to_string(c.want));
         EXPECT_EQ(o.erange, c.erange);
-        EXPECT_EQ(o.flags, c.flags);
+        if (!zebtest::under_valgrind())
+            EXPECT_EQ(o.flags, c.flags);
     }
 }
 

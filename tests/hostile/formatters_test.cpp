@@ -66,7 +66,7 @@ TEST(HostileFormat, PrecisionsSizesAndMagnitudesAgainstSnprintf)
     guarded_buffer guard(1 << 18);
     std::string text;
     for (const rounding_mode &mode : rounding_modes) {
-        if (mode.mode != FE_TONEAREST && under_valgrind())
+        if (!rounding_reproducible(mode.mode))
             continue;
         scoped_rounding in(mode.mode);
         for (const float_formatter &f : float_formatters) {

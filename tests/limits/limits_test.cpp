@@ -64,7 +64,7 @@ std::vector<int> precisions(const std::vector<int> &extra)
 // Longest text over the values at one precision, checking on the way that
 // every text fits a buffer of the published size in both forms, unchanged.
 template <class T>
-size_t longest(const conversion<T> &c, int precision, const std::vector<T> &values, int bound)
+size_t longest(const conversion<T> &c, int precision, const std::vector<T> &values, int bound, bool compare)
 {
     size_t most = 0;
     std::vector<char> buffer(size_t(bound) + 1);
@@ -72,10 +72,14 @@ size_t longest(const conversion<T> &c, int precision, const std::vector<T> &valu
         std::string want = c_text(c.format, precision, v);
         most = std::max(most, want.size());
         int n = c.terminated(buffer.data(), buffer.size(), precision, v);
-        EXPECT_EQ(n, int(want.size())) << c.name << " precision " << precision;
-        EXPECT_EQ(std::string(buffer.data()), want) << c.name << " precision " << precision;
+        std::string own(buffer.data());
+        if (compare) {
+            EXPECT_EQ(n, int(want.size())) << c.name << " precision " << precision;
+            EXPECT_EQ(own, want) << c.name << " precision " << precision;
+        }
         n = c.counted(buffer.data(), size_t(bound), precision, v);
-        EXPECT_EQ(std::string(buffer.data(), size_t(std::min(n, bound))), want) << c.name;
+        if (compare)
+            EXPECT_EQ(std::string(buffer.data(), size_t(std::min(n, bound))), want) << c.name;
     }
     return most;
 }
@@ -86,9 +90,10 @@ template <class T> void check(const conversion<T> &c, const std::vector<T> &valu
         scoped_rounding rounding(mode.mode);
         for (int p : precisions(c.extra_precisions)) {
             int bound = c.bound(p);
-            size_t most = longest(c, p, values, bound);
+            size_t most = longest(c, p, values, bound, zebtest::rounding_reproducible(mode.mode));
             EXPECT_LE(most, size_t(bound)) << c.name << " precision " << p << " " << mode.name;
-            if (mode.mode == FE_TONEAREST)
+            // valgrind builds the extended values of the table in 64 bits.
+            if (mode.mode == FE_TONEAREST && !(std::is_same_v<T, long double> && zebtest::under_valgrind()))
                 EXPECT_EQ(most, size_t(bound)) << c.name << " precision " << p << ": bound not reached";
         }
     }
@@ -156,7 +161,9 @@ TEST(MaximumLength, GeneralCapIsTheLongestExpansion)
     const long double ld = -std::nextafter(LDBL_MIN, 0.0L);
     EXPECT_EQ(c_text("%.*g", 200, f).size(), size_t(ZEBCONV_FLOAT_G_MAX_CHARS(112)));
     EXPECT_EQ(c_text("%.*g", 1000, d).size(), size_t(ZEBCONV_DOUBLE_G_MAX_CHARS(767)));
-    EXPECT_EQ(c_text("%.*Lg", 20000, ld).size(), size_t(ZEBCONV_LONG_DOUBLE_G_MAX_CHARS(11514)));
+    const size_t ld_length = c_text("%.*Lg", 20000, ld).size();
+    if (!zebtest::under_valgrind()) // in its 64-bit arithmetic the extended subnormal is zero
+        EXPECT_EQ(ld_length, size_t(ZEBCONV_LONG_DOUBLE_G_MAX_CHARS(11514)));
     EXPECT_EQ(ZEBCONV_DOUBLE_G_MAX_CHARS(INT_MAX), ZEBCONV_DOUBLE_G_MAX_CHARS(767));
 }
 

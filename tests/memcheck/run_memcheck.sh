@@ -4,8 +4,10 @@
 #   run_memcheck.sh BUILD_DIR        (MEMCHECK_JOBS, default 4, in parallel)
 #
 # Left out, and why:
-#  - tests run by python3 (tables, model runs): valgrind would check the
-#    64-bit interpreter; the code they drive is reached by the gtest suites;
+#  - tests run by python3 (tables, model runs), bash (the consumer builds) or
+#    a compiler (the header checks): valgrind would check the 64-bit
+#    interpreter, shell or compiler, whose own leaks it reports; the code
+#    they drive is reached by the gtest suites;
 #  - the long and exhaustive runs (names *_long_test, *_exhaustive_test):
 #    hours under valgrind;
 #  - the differential part and the every-size long double sweep of
@@ -18,12 +20,14 @@
 # the generic variants and the tests skip their direct SSE4.2 calls.
 #
 # What fails the run: an error valgrind reports (invalid access, use of
-# uninitialised memory, a definite leak), a crash or a timeout. A check
-# that fails on a value is listed but does not fail the run: valgrind's
+# uninitialised memory, a definite leak), a crash or a timeout. valgrind's
 # floating point differs from the processor's (x87 arithmetic in 64 bits
 # rather than 80, no exception flags, rounding directions not honoured by
-# every operation), so the exact extended-precision, flag and directed
-# rounding checks cannot hold under it; the native runs check them.
+# every operation): the gtest suites see it (tests/support/valgrind.h) and
+# leave out the extended-precision, flag and directed-rounding comparisons,
+# which the native runs make. A check that still fails on a value (the
+# command's check, which compares with the C library under valgrind) is
+# listed but does not fail the run.
 set -eu
 build=${1:?usage: run_memcheck.sh BUILD_DIR}
 cd "$build"
@@ -37,13 +41,14 @@ if [ -n "$probe" ] && ! valgrind -q --error-exitcode=99 "$probe" >/dev/null 2>&1
 fi
 
 excluded=$(ctest --show-only=json-v1 | python3 -c '
-import json, os, sys
+import json, os, re, sys
 names = []
 for t in json.load(sys.stdin)["tests"]:
     command = t.get("command") or [""]
-    if os.path.basename(command[0]).startswith("python") or t["name"].endswith(("_long_test", "_exhaustive_test")):
+    program = os.path.basename(command[0])
+    if program.startswith(("python", "bash", "g++", "gcc", "clang")) or t["name"].endswith(("_long_test", "_exhaustive_test")):
         names.append(t["name"])
-print("|".join("^%s$" % n for n in names))')
+print("|".join("^%s$" % re.escape(n) for n in names))')
 echo "left out of the memcheck run: ${excluded:-none}"
 
 # Locales first, natively; the memcheck run then skips the fixture.

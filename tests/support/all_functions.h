@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "valgrind.h"
 #include "zebconv.h"
 
 namespace zebtest {
@@ -25,16 +26,6 @@ inline bool cpu_runs_sse42()
 {
     return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2");
 }
-
-// valgrind runs x87 arithmetic in 64 bits and ignores the rounding direction
-// in places: under it, tests keep their calls (for memcheck) but drop the
-// value checks of extended precision and of the directed roundings.
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-inline bool under_valgrind() { return RUNNING_ON_VALGRIND != 0; }
-#else
-inline bool under_valgrind() { return false; }
-#endif
 
 // Which code a decimal entry point runs: the dispatcher picks one of the two.
 enum class decimal_variant { dispatcher, generic, entry_p, sse4, single };

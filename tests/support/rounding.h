@@ -1,6 +1,8 @@
 // The four rounding directions, for tests that repeat a check in each.
 #pragma once
 
+#include "valgrind.h"
+
 #include <cfenv>
 
 namespace zebtest {
