@@ -15,6 +15,12 @@
 #    each beyond the test's 900 s timeout under valgrind); the rest of that
 #    test runs, and the hostile-input and thread tests take every formatter
 #    through the same paths;
+#  - the replays of the two floating-point fuzz targets, whose property
+#    checks compare every rounding direction and extended values with glibc
+#    (valgrind reproduces neither), and float_format_long_double_test, whose
+#    sweeps of glibc's extended formatting outlast its timeout under
+#    valgrind; the gtest suites, the hostile-input and the thread tests take
+#    the same entry points through memcheck;
 #  - the locale fixture runs natively first (localedef is no part of ours).
 # valgrind's emulated processor has no SSE4.1/4.2, so the dispatchers run
 # the generic variants and the tests skip their direct SSE4.2 calls.
@@ -46,7 +52,8 @@ names = []
 for t in json.load(sys.stdin)["tests"]:
     command = t.get("command") or [""]
     program = os.path.basename(command[0])
-    if program.startswith(("python", "bash", "g++", "gcc", "clang")) or t["name"].endswith(("_long_test", "_exhaustive_test")):
+    if program.startswith(("python", "bash", "g++", "gcc", "clang")) or t["name"].endswith(("_long_test", "_exhaustive_test")) \
+            or t["name"] in ("fuzz_float_format_replay", "fuzz_float_parse_replay", "float_format_long_double_test"):
         names.append(t["name"])
 print("|".join("^%s$" % re.escape(n) for n in names))')
 echo "left out of the memcheck run: ${excluded:-none}"
