@@ -53,14 +53,14 @@ struct registrar {
 // the options, so that a text beginning with "--" can be given. Anything
 // else, "-5" and "-inf" included, is positional. "-h" and "--help" are
 // always accepted and set `help`.
-struct option_spec {
+struct option_rule {
     const char *name; // with the dashes: "--count"
     bool takes_value;
 };
 
 class arguments {
 public:
-    arguments(const std::vector<std::string> &args, std::initializer_list<option_spec> accepted);
+    arguments(const std::vector<std::string> &args, std::initializer_list<option_rule> accepted);
 
     bool help = false;
     std::vector<std::string> positional;

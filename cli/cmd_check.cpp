@@ -460,14 +460,14 @@ void check_float_formatters(const Row &t, random_bits &g, size_t n, tally &r)
     for (form f : {terminated, counted}) {
         for (int c = 0; c < 3; ++c) {
             const auto &fn = t.format[f][c];
-            std::string spec = std::string("%.*") + t.length_modifier + conversion_letters[c];
+            std::string c_format = std::string("%.*") + t.length_modifier + conversion_letters[c];
             ++r.functions;
             for (const rounding &dir : roundings) {
                 for (T value : values) {
                     int p = precision();
                     rounding_scope scope(dir.mode);
-                    std::string want(static_cast<size_t>(std::snprintf(nullptr, 0, spec.c_str(), p, value)), '\0');
-                    std::snprintf(want.data(), want.size() + 1, spec.c_str(), p, value);
+                    std::string want(static_cast<size_t>(std::snprintf(nullptr, 0, c_format.c_str(), p, value)), '\0');
+                    std::snprintf(want.data(), want.size() + 1, c_format.c_str(), p, value);
                     size_t size = random_size(g, want.size());
                     std::vector<unsigned char> buffer(size + guard_bytes, canary);
                     int result = fn.fn(size ? reinterpret_cast<char *>(buffer.data()) : nullptr, size, p, value);

@@ -16,7 +16,7 @@
 namespace zeb::cli {
 namespace {
 
-const std::initializer_list<option_spec> format_options = {
+const std::initializer_list<option_rule> format_options = {
     {"--variant", true}, {"--counted", false}, {"--round", true}, {"--stdin", false}};
 
 constexpr long long largest_size = 1 << 20;

@@ -19,7 +19,7 @@ namespace {
 // really there.
 constexpr size_t padding = 64;
 
-const std::initializer_list<option_spec> parse_options = {
+const std::initializer_list<option_rule> parse_options = {
     {"--count", true},  {"--counted", false}, {"--variant", true},  {"--round", true},
     {"--digits", true}, {"--length", true},   {"--exponent", true}, {"--stdin", false}};
 

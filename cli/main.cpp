@@ -65,7 +65,7 @@ static std::string verb_names()
 
 // ---- Arguments ----------------------------------------------------------------------
 
-arguments::arguments(const std::vector<std::string> &args, std::initializer_list<option_spec> accepted)
+arguments::arguments(const std::vector<std::string> &args, std::initializer_list<option_rule> accepted)
 {
     bool options_ended = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -84,14 +84,14 @@ arguments::arguments(const std::vector<std::string> &args, std::initializer_list
         }
         size_t eq = a.find('=');
         std::string name = a.substr(0, eq);
-        const option_spec *spec = nullptr;
-        for (const option_spec &o : accepted)
+        const option_rule *rule = nullptr;
+        for (const option_rule &o : accepted)
             if (name == o.name)
-                spec = &o;
-        if (!spec)
+                rule = &o;
+        if (!rule)
             throw bad_argument("unknown option " + name);
         std::string value;
-        if (spec->takes_value) {
+        if (rule->takes_value) {
             if (eq != std::string::npos)
                 value = a.substr(eq + 1);
             else if (i + 1 < args.size())
