@@ -1,8 +1,8 @@
 // zebconv_bench: zebconv against glibc, <charconv>, fast_float, {fmt} and
 // double-conversion on the same inputs, in one process.
 //
-//   zebconv_bench [--quick] [--passes N] [--items N] [--only GLOB[,GLOB...]]
-//                 [--out DIR] [--no-pin] [--list] [--callgrind]
+//   zebconv_bench [--quick] [--passes N] [--items N] [--distinct-items N]
+//                 [--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]
 //
 // Every contender's output is first compared with glibc's on every item.
 // Then each pass times every contender once over all items, in an order that
@@ -33,6 +33,7 @@ workload_list selected_workloads(const options &o)
 {
     workload_config config;
     config.items = o.items;
+    config.distinct_items = o.distinct_items;
     workload_list all;
     add_integer_parse(all, config);
     add_integer_format(all, config);
@@ -65,9 +66,11 @@ void pin_to_this_processor()
 }
 
 // What was built and what is left out, before the first workload.
-void print_preamble(const workload_list &workloads, const options &o)
+void print_preamble(const workload_list &workloads, const options &o, const machine_description &m)
 {
-    std::printf("zebconv benchmark: %zu workloads, %zu items each, %d passes\n", workloads.size(), o.items, o.passes);
+    std::printf("zebconv benchmark: %zu workloads (cycled sets of %zu items, distinct sets of %zu), %d passes\n",
+        workloads.size(), o.items, o.distinct_items, o.passes);
+    std::printf("  %-18s %s\n  %-18s %s\n", "libzebconv.so", m.library.c_str(), "libmorvalc.so.5", m.runtime.c_str());
     for (const build_note &n : build_notes())
         std::printf("  %-18s %s\n", lib_name(n.lib), n.note.c_str());
     std::vector<std::string> missing;
@@ -111,7 +114,8 @@ int main(int argc, char **argv)
 
     if (o.pin)
         pin_to_this_processor();
-    print_preamble(workloads, o);
+    machine_description m = describe_machine();
+    print_preamble(workloads, o, m);
 
     std::vector<workload_result> results;
     for (auto &w : workloads) {
@@ -123,7 +127,6 @@ int main(int argc, char **argv)
         results.push_back(std::move(wr));
     }
 
-    machine_description m = describe_machine();
     std::printf("\n%s\n%s\n%s", header_line(m, o).c_str(), legend, summary_table(results).c_str());
     if (!o.out_dir.empty())
         write_results(o.out_dir, results, m, o);

@@ -1,5 +1,5 @@
-// zebconv_bench [--quick] [--passes N] [--items N] [--only GLOB[,GLOB...]]
-//               [--out DIR] [--no-pin] [--list] [--callgrind]
+// zebconv_bench [--quick] [--passes N] [--items N] [--distinct-items N]
+//               [--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]
 #include "options.h"
 
 #include <cstdio>
@@ -12,8 +12,8 @@ namespace {
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-        "usage: zebconv_bench [--quick] [--passes N] [--items N] [--only GLOB[,GLOB...]] [--out DIR] "
-        "[--no-pin] [--list] [--callgrind]\n");
+        "usage: zebconv_bench [--quick] [--passes N] [--items N] [--distinct-items N] [--only GLOB[,GLOB...]] "
+        "[--out DIR] [--no-pin] [--list] [--callgrind]\n");
     std::exit(2);
 }
 
@@ -46,6 +46,8 @@ options parse_options(int argc, char **argv)
             o.passes = static_cast<int>(number(value()));
         } else if (a == "--items") {
             o.items = static_cast<size_t>(number(value()));
+        } else if (a == "--distinct-items") {
+            o.distinct_items = static_cast<size_t>(number(value()));
         } else if (a == "--only") {
             std::string list = value();
             for (size_t start = 0; start <= list.size();) {

@@ -9,7 +9,8 @@ namespace zeb::bench {
 
 struct options {
     int passes = 101;
-    size_t items = 4096;
+    size_t items = 4096; // of a cycled set
+    size_t distinct_items = 65536; // of a distinct set
     std::vector<std::string> only;
     std::string out_dir;
     bool pin = true;

@@ -18,6 +18,8 @@ const char *lib_name(library lib)
     return "?";
 }
 
+const char *data_set_name(data_set d) { return d == data_set::distinct ? "distinct" : "cycled"; }
+
 namespace {
 
 const contender_result *best_of(const workload_result &wr, bool (*wanted)(const contender_result &))
@@ -94,27 +96,79 @@ std::string csv_field(const std::string &s)
 std::string header_line(const machine_description &m, const options &o)
 {
     return "Machine: " + m.cpu + " (" + m.system + "); compiler: " + m.compiler + "; dispatch: " + m.dispatch + "; " +
-        m.date + ". " + std::to_string(o.items) + " items per workload, " + std::to_string(o.passes) + " passes.\n";
+        m.date + ". Data sets: cycled, " + std::to_string(o.items) + " items met in the same order on every pass; " +
+        "distinct, " + std::to_string(o.distinct_items) + " items, each once per pass; " + std::to_string(o.passes) +
+        " passes. libzebconv.so: " + m.library + " (libmorvalc.so.5: " + m.runtime + ").\n";
 }
 
 const char *const legend =
-    "Minimum ns per item. ≈: some results one unit in the last place away from glibc's; ≠: some results differ "
+    "Minimum ns per item. Cycled: the branch predictors learn much of the short cycle (the predictable case); "
+    "distinct: the digit counts come in an order no predictor can learn (the realistic case). "
+    "≈: some results one unit in the last place away from glibc's; ≠: some results differ "
     "from glibc's, not ranked; ratios: time of zebconv's faster entry point (terminated or counted form) ÷ time of "
     "the other, below 1 means zebconv is faster.\n";
 
+namespace {
+
+// zebconv's entry of one API form (the fastest when there are several).
+const contender_result *form_of(const workload_result &wr, bool counted)
+{
+    const contender_result *best = nullptr;
+    for (const contender_result &r : wr.results)
+        if (is_zeb_entry(r) && r.info.counted_form == counted && r.info.available && (!best || r.min_ns < best->min_ns))
+            best = &r;
+    return best;
+}
+
+std::string form_cell(const contender_result *r)
+{
+    if (!r)
+        return "absent";
+    return ns(r->min_ns) + (r->check.mismatches > 0 ? " ≠" : "");
+}
+
+// Where the two API forms matter on their own (the extended formatters'
+// hand-over to the C library should cost the same in both), each form
+// against glibc's snprintf.
+bool shows_forms(const workload_result &wr) { return wr.subject->group() == "long double formatting"; }
+
+std::string forms_table(const std::vector<workload_result> &all)
+{
+    std::string t;
+    for (const workload_result &wr : all) {
+        if (!shows_forms(wr))
+            continue;
+        if (t.empty())
+            t = "zebconv's two API forms against glibc's `snprintf` (minimum ns per item):\n\n"
+                "| Workload | terminated | counted | glibc | terminated ÷ glibc | counted ÷ glibc |\n"
+                "|---|--:|--:|--:|--:|--:|\n";
+        const contender_result *glibc =
+            best_of(wr, [](const contender_result &r) { return r.info.lib == library::glibc; });
+        const contender_result *terminated = form_of(wr, false), *counted = form_of(wr, true);
+        t += "| " + wr.subject->title() + " | " + form_cell(terminated) + " | " + form_cell(counted) + " | " +
+            (glibc ? ns(glibc->min_ns) : "–") + " | " +
+            (terminated && glibc ? ratio(terminated->min_ns, glibc->min_ns) : "") + " | " +
+            (counted && glibc ? ratio(counted->min_ns, glibc->min_ns) : "") + " |\n";
+    }
+    return t;
+}
+
+} // namespace
+
 std::string summary_table(const std::vector<workload_result> &all)
 {
-    std::string t = "| Workload | zebconv | .A | _sse4 | glibc | charconv | fast_float | {fmt} | double-conversion | "
+    std::string t = "| Workload | Data | zebconv | .A | _sse4 | glibc | charconv | fast_float | {fmt} | double-conversion | "
                     "zebconv ÷ best other | zebconv ÷ glibc |\n"
-                    "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+                    "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     std::string group;
     for (const workload_result &wr : all) {
         if (wr.subject->group() != group) {
             group = wr.subject->group();
-            t += "| **" + group + "** |||||||||||\n";
+            t += "| **" + group + "** ||||||||||||\n";
         }
-        t += "| " + wr.subject->title() + " | " + cell(wr, library::zebconv, variant_kind::entry) + " | " +
-            cell(wr, library::zebconv, variant_kind::generic) + " | " + cell(wr, library::zebconv, variant_kind::sse4);
+        t += "| " + wr.subject->title() + " | " + data_set_name(wr.subject->data()) + " | " +
+            cell(wr, library::zebconv, variant_kind::entry) + " | " + cell(wr, library::zebconv, variant_kind::generic) +
+            " | " + cell(wr, library::zebconv, variant_kind::sse4);
         for (library lib :
             {library::glibc, library::charconv, library::fast_float, library::fmt, library::double_conversion})
             t += " | " + cell(wr, lib, variant_kind::none);
@@ -125,7 +179,8 @@ std::string summary_table(const std::vector<workload_result> &all)
         t += " | " + (zeb && best ? ratio(zeb->min_ns, best->min_ns) + " (" + lib_name(best->info.lib) + ")" : "");
         t += " | " + (zeb && glibc ? ratio(zeb->min_ns, glibc->min_ns) : "") + " |\n";
     }
-    return t;
+    std::string forms = forms_table(all);
+    return forms.empty() ? t : t + "\n" + forms;
 }
 
 std::string detail_table(const std::vector<workload_result> &all)
@@ -152,8 +207,10 @@ std::string csv(const std::vector<workload_result> &all, const machine_descripti
 {
     std::string t = "# cpu=" + m.cpu + "\n# compiler=" + m.compiler + "\n# date=" + m.date + "\n# system=" + m.system +
         "\n# dispatch=" + m.dispatch + "\n# passes=" + std::to_string(o.passes) +
-        "\n# items=" + std::to_string(o.items) + "\n";
-    t += "workload,group,title,contender,library,variant,available,mismatches,approximate,min_ns,median_ns\n";
+        "\n# items=" + std::to_string(o.items) + "\n# distinct_items=" + std::to_string(o.distinct_items) +
+        "\n# library=" + m.library + "\n# runtime=" + m.runtime + "\n";
+    t += "workload,group,title,data_set,contender,library,variant,form,available,mismatches,approximate,min_ns,"
+         "median_ns\n";
     for (const workload_result &wr : all)
         for (const contender_result &r : wr.results) {
             const char *variant_name = r.info.variant == variant_kind::generic ? "generic"
@@ -163,8 +220,10 @@ std::string csv(const std::vector<workload_result> &all, const machine_descripti
             char numbers[64];
             std::snprintf(numbers, sizeof numbers, "%.3f,%.3f", r.min_ns, r.median_ns);
             t += csv_field(wr.subject->id()) + "," + csv_field(wr.subject->group()) + "," +
-                csv_field(wr.subject->title()) + "," + csv_field(r.info.name) + "," + csv_field(lib_name(r.info.lib)) +
-                "," + variant_name + "," + (r.info.available ? "1" : "0") + "," + std::to_string(r.check.mismatches) +
+                csv_field(wr.subject->title()) + "," + data_set_name(wr.subject->data()) + "," +
+                csv_field(r.info.name) + "," + csv_field(lib_name(r.info.lib)) + "," + variant_name + "," +
+                (r.info.lib != library::zebconv ? "" : r.info.counted_form ? "counted" : "terminated") + "," +
+                (r.info.available ? "1" : "0") + "," + std::to_string(r.check.mismatches) +
                 "," + std::to_string(r.check.approximate) + "," + (r.info.available ? numbers : ",") + "\n";
         }
     return t;
