@@ -2,6 +2,7 @@
 #include "report.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace zeb::bench {
 
@@ -93,12 +94,28 @@ std::string csv_field(const std::string &s)
 
 } // namespace
 
+namespace {
+
+// A loaded file's path for the tables: relative to the working directory
+// when below it (bench/run.sh runs from the tree's top: "build-bench/..."),
+// in full otherwise; the CSV keeps the full path.
+std::string shown_path(const std::string &path)
+{
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        return path;
+    std::string prefix = std::string(here) + "/";
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+} // namespace
+
 std::string header_line(const machine_description &m, const options &o)
 {
     return "Machine: " + m.cpu + " (" + m.system + "); compiler: " + m.compiler + "; dispatch: " + m.dispatch + "; " +
         m.date + ". Data sets: cycled, " + std::to_string(o.items) + " items met in the same order on every pass; " +
         "distinct, " + std::to_string(o.distinct_items) + " items, each once per pass; " + std::to_string(o.passes) +
-        " passes. libzebconv.so: " + m.library + " (libmorvalc.so.5: " + m.runtime + ").\n";
+        " passes. libzebconv.so: " + shown_path(m.library) + " (libmorvalc.so.5: " + shown_path(m.runtime) + ").\n";
 }
 
 const char *const legend =

@@ -3,7 +3,7 @@
 # <charconv>, fast_float, {fmt} and double-conversion. Results go to
 # build-bench/results/ (summary.md, details.md, results.csv, chart.svg).
 #
-#   bench/run.sh                  every workload, 101 passes (a few minutes here):
+#   bench/run.sh                  every workload, 101 passes (about a minute here):
 #                                 4096 items cycled; the integer workloads also
 #                                 on 65536 distinct items
 #   bench/run.sh --quick          9 passes (seconds)
@@ -109,8 +109,8 @@ fi
 for a in "${args[@]}"; do
   [ "$a" = --list ] && exit 0
 done
-if [ -n "$library" ] && ! grep -qF "libzebconv.so: $library/libzebconv.so " "$out/summary.md"; then
-  echo "run.sh: $out/summary.md does not name $library/libzebconv.so as the library measured" >&2
+if [ -n "$library" ] && ! grep -qxF "# library=$library/libzebconv.so" "$out/results.csv"; then
+  echo "run.sh: $out/results.csv does not name $library/libzebconv.so as the library measured" >&2
   exit 1
 fi
 python3 bench/chart.py "$out/results.csv" "$out/chart.svg"
