@@ -52,14 +52,25 @@ std::string ratio(double a, double b)
     return text;
 }
 
-// The cell of one library in the summary: its best contender that agrees
-// with glibc on every item, or why there is none.
-std::string cell(const workload_result &wr, library lib, variant_kind which)
+// Which of zebconv's API forms a cell shows.
+enum class forms { both, terminated, counted };
+
+// The cell of one library in the summary (for zebconv: of one variant, in
+// one or both API forms): its best contender that agrees with glibc on every
+// item, or why there is none.
+std::string cell(const workload_result &wr, library lib, variant_kind which, forms form = forms::both)
 {
+    auto counts = [&](const contender_result &r) {
+        if (r.info.lib != lib)
+            return false;
+        if (lib != library::zebconv)
+            return true;
+        return r.info.variant == which && (form == forms::both || r.info.counted_form == (form == forms::counted));
+    };
     const contender_result *best = nullptr;
     bool any = false, differs = false;
     for (const contender_result &r : wr.results) {
-        if (r.info.lib != lib || (lib == library::zebconv && r.info.variant != which))
+        if (!counts(r))
             continue;
         any = true;
         if (!r.info.available)
@@ -76,8 +87,7 @@ std::string cell(const workload_result &wr, library lib, variant_kind which)
     if (differs) {
         // Shown for what it is worth, but not ranked: it computes something else.
         for (const contender_result &r : wr.results)
-            if (r.info.lib == lib && (lib != library::zebconv || r.info.variant == which) && r.info.available &&
-                (!best || r.min_ns < best->min_ns))
+            if (counts(r) && r.info.available && (!best || r.min_ns < best->min_ns))
                 best = &r;
         return ns(best->min_ns) + " ≠";
     }
@@ -121,6 +131,8 @@ std::string header_line(const machine_description &m, const options &o)
 const char *const legend =
     "Minimum ns per item. Cycled: the branch predictors learn much of the short cycle (the predictable case); "
     "distinct: the digit counts come in an order no predictor can learn (the realistic case). "
+    "Terminated, counted: zebconv's two API forms through the entry point (the dispatcher where there is one); "
+    ".A, _sse4: the generic and the SSE4.2 variant, the faster form. "
     "≈: some results one unit in the last place away from glibc's; ≠: some results differ "
     "from glibc's, not ranked; ratios: time of zebconv's faster entry point (terminated or counted form) ÷ time of "
     "the other, below 1 means zebconv is faster.\n";
@@ -137,11 +149,12 @@ const contender_result *form_of(const workload_result &wr, bool counted)
     return best;
 }
 
-std::string form_cell(const contender_result *r)
+// A form's time ÷ glibc's, marked when the form's output differs.
+std::string form_ratio(const contender_result *r, const contender_result *glibc)
 {
-    if (!r)
-        return "absent";
-    return ns(r->min_ns) + (r->check.mismatches > 0 ? " ≠" : "");
+    if (!r || !glibc)
+        return "";
+    return ratio(r->min_ns, glibc->min_ns) + (r->check.mismatches > 0 ? " ≠" : "");
 }
 
 // Where the two API forms matter on their own (the extended formatters'
@@ -156,16 +169,13 @@ std::string forms_table(const std::vector<workload_result> &all)
         if (!shows_forms(wr))
             continue;
         if (t.empty())
-            t = "zebconv's two API forms against glibc's `snprintf` (minimum ns per item):\n\n"
-                "| Workload | terminated | counted | glibc | terminated ÷ glibc | counted ÷ glibc |\n"
-                "|---|--:|--:|--:|--:|--:|\n";
+            t = "Long double formatting, each of zebconv's API forms ÷ glibc's `snprintf`:\n\n"
+                "| Workload | terminated ÷ glibc | counted ÷ glibc |\n"
+                "|---|--:|--:|\n";
         const contender_result *glibc =
             best_of(wr, [](const contender_result &r) { return r.info.lib == library::glibc; });
-        const contender_result *terminated = form_of(wr, false), *counted = form_of(wr, true);
-        t += "| " + wr.subject->title() + " | " + form_cell(terminated) + " | " + form_cell(counted) + " | " +
-            (glibc ? ns(glibc->min_ns) : "–") + " | " +
-            (terminated && glibc ? ratio(terminated->min_ns, glibc->min_ns) : "") + " | " +
-            (counted && glibc ? ratio(counted->min_ns, glibc->min_ns) : "") + " |\n";
+        t += "| " + wr.subject->title() + " | " + form_ratio(form_of(wr, false), glibc) + " | " +
+            form_ratio(form_of(wr, true), glibc) + " |\n";
     }
     return t;
 }
@@ -174,18 +184,19 @@ std::string forms_table(const std::vector<workload_result> &all)
 
 std::string summary_table(const std::vector<workload_result> &all)
 {
-    std::string t = "| Workload | Data | zebconv | .A | _sse4 | glibc | charconv | fast_float | {fmt} | double-conversion | "
-                    "zebconv ÷ best other | zebconv ÷ glibc |\n"
-                    "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+    std::string t = "| Workload | Data | zebconv terminated | zebconv counted | .A | _sse4 | glibc | charconv | "
+                    "fast_float | {fmt} | double-conversion | zebconv ÷ best other | zebconv ÷ glibc |\n"
+                    "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     std::string group;
     for (const workload_result &wr : all) {
         if (wr.subject->group() != group) {
             group = wr.subject->group();
-            t += "| **" + group + "** ||||||||||||\n";
+            t += "| **" + group + "** |||||||||||||\n";
         }
         t += "| " + wr.subject->title() + " | " + data_set_name(wr.subject->data()) + " | " +
-            cell(wr, library::zebconv, variant_kind::entry) + " | " + cell(wr, library::zebconv, variant_kind::generic) +
-            " | " + cell(wr, library::zebconv, variant_kind::sse4);
+            cell(wr, library::zebconv, variant_kind::entry, forms::terminated) + " | " +
+            cell(wr, library::zebconv, variant_kind::entry, forms::counted) + " | " +
+            cell(wr, library::zebconv, variant_kind::generic) + " | " + cell(wr, library::zebconv, variant_kind::sse4);
         for (library lib :
             {library::glibc, library::charconv, library::fast_float, library::fmt, library::double_conversion})
             t += " | " + cell(wr, lib, variant_kind::none);
