@@ -1,13 +1,15 @@
 // zebconv_bench: zebconv against glibc, <charconv>, fast_float, {fmt} and
 // double-conversion on the same inputs, in one process.
 //
-//   zebconv_bench [--quick] [--passes N] [--items N] [--distinct-items N]
+//   zebconv_bench [--quick] [--passes N] [--rounds N] [--items N] [--distinct-items N]
 //                 [--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]
 //
 // Every contender's output is first compared with glibc's on every item.
 // Then each pass times every contender once over all items, in an order that
 // changes from pass to pass, so that drift of the machine's speed falls on
-// all of them alike; the minimum and the median over the passes are kept.
+// all of them alike; the passes of a workload are spread over a few rounds
+// through all workloads, and the minimum and the median over the passes are
+// kept.
 //
 // The jobs live in their own units: options (the command line), timing
 // (cross-checks, timed passes, callgrind counts), machine (what the results
@@ -121,11 +123,23 @@ int main(int argc, char **argv)
     for (auto &w : workloads) {
         std::printf("%s (%s)\n", w->id().c_str(), w->title().c_str());
         std::fflush(stdout);
-        workload_result wr{w.get(), {}};
+        workload_result wr{w.get(), {}, {}};
         check_all(*w, wr);
-        time_all(*w, wr, o.passes);
         results.push_back(std::move(wr));
     }
+    // Every workload's passes in rounds over the whole run rather than in
+    // one stretch: a busy spell of the machine then falls on a few passes of
+    // many workloads instead of on all passes of one.
+    int rounds = std::min(o.rounds, o.passes);
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("timing, round %d of %d\n", round + 1, rounds);
+        std::fflush(stdout);
+        int passes = o.passes * (round + 1) / rounds - o.passes * round / rounds;
+        for (workload_result &wr : results)
+            time_round(*workloads[static_cast<size_t>(&wr - results.data())], wr, passes, round);
+    }
+    for (workload_result &wr : results)
+        summarise(wr);
 
     std::printf("\n%s\n%s\n%s", header_line(m, o).c_str(), legend, summary_table(results).c_str());
     if (!o.out_dir.empty())

@@ -1,4 +1,4 @@
-// zebconv_bench [--quick] [--passes N] [--items N] [--distinct-items N]
+// zebconv_bench [--quick] [--passes N] [--rounds N] [--items N] [--distinct-items N]
 //               [--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]
 #include "options.h"
 
@@ -12,8 +12,8 @@ namespace {
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-        "usage: zebconv_bench [--quick] [--passes N] [--items N] [--distinct-items N] [--only GLOB[,GLOB...]] "
-        "[--out DIR] [--no-pin] [--list] [--callgrind]\n");
+        "usage: zebconv_bench [--quick] [--passes N] [--rounds N] [--items N] [--distinct-items N] "
+        "[--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]\n");
     std::exit(2);
 }
 
@@ -44,6 +44,8 @@ options parse_options(int argc, char **argv)
             o.passes = 9;
         } else if (a == "--passes") {
             o.passes = static_cast<int>(number(value()));
+        } else if (a == "--rounds") {
+            o.rounds = static_cast<int>(number(value()));
         } else if (a == "--items") {
             o.items = static_cast<size_t>(number(value()));
         } else if (a == "--distinct-items") {

@@ -9,6 +9,7 @@ namespace zeb::bench {
 
 struct options {
     int passes = 101;
+    int rounds = 5; // the passes of a workload are split into this many rounds
     size_t items = 4096; // of a cycled set
     size_t distinct_items = 65536; // of a distinct set
     std::vector<std::string> only;

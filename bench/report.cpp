@@ -1,6 +1,7 @@
 // Markdown tables and CSV from the results.
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -125,7 +126,8 @@ std::string header_line(const machine_description &m, const options &o)
     return "Machine: " + m.cpu + " (" + m.system + "); compiler: " + m.compiler + "; dispatch: " + m.dispatch + "; " +
         m.date + ". Data sets: cycled, " + std::to_string(o.items) + " items met in the same order on every pass; " +
         "distinct, " + std::to_string(o.distinct_items) + " items, each once per pass; " + std::to_string(o.passes) +
-        " passes. libzebconv.so: " + shown_path(m.library) + " (libmorvalc.so.5: " + shown_path(m.runtime) + ").\n";
+        " passes in " + std::to_string(std::min(o.rounds, o.passes)) + " rounds. libzebconv.so: " +
+        shown_path(m.library) + " (libmorvalc.so.5: " + shown_path(m.runtime) + ").\n";
 }
 
 const char *const legend =
@@ -235,6 +237,7 @@ std::string csv(const std::vector<workload_result> &all, const machine_descripti
 {
     std::string t = "# cpu=" + m.cpu + "\n# compiler=" + m.compiler + "\n# date=" + m.date + "\n# system=" + m.system +
         "\n# dispatch=" + m.dispatch + "\n# passes=" + std::to_string(o.passes) +
+        "\n# rounds=" + std::to_string(std::min(o.rounds, o.passes)) +
         "\n# items=" + std::to_string(o.items) + "\n# distinct_items=" + std::to_string(o.distinct_items) +
         "\n# library=" + m.library + "\n# runtime=" + m.runtime + "\n";
     t += "workload,group,title,data_set,contender,library,variant,form,available,mismatches,approximate,min_ns,"
