@@ -5,10 +5,9 @@
 #
 #   bench/run.sh                  every workload, 101 passes (about a minute here):
 #                                 4096 items cycled; the integer workloads also
-#                                 on 65536 distinct items
+#                                 on 65536 distinct items; a workload's passes
+#                                 are spread over 5 rounds through all workloads
 #   bench/run.sh --quick          9 passes (seconds)
-#                                 (a workload's passes are spread over 5 rounds
-#                                 through all workloads: zebconv_bench --rounds N)
 #   bench/run.sh --publish        also copy the results to bench/results/ and
 #                                 the table into README.md
 #   bench/run.sh --callgrind      instructions per item under callgrind instead
