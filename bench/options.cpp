@@ -42,6 +42,7 @@ options parse_options(int argc, char **argv)
             // Fewer passes, not fewer items: a shorter cycle of inputs would
             // let the branch predictors learn it and flatter everyone.
             o.passes = 9;
+            o.rounds = 3;
         } else if (a == "--passes") {
             o.passes = static_cast<int>(number(value()));
         } else if (a == "--rounds") {
