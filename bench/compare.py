@@ -119,9 +119,13 @@ def before_after(before_paths, after_paths):
           "÷ glibc before | after |")
     print("|---|---|--:|--:|--:|--:|--:|--:|--:|")
     forms = []
+    shown_group = None
     for wid, (title, data, group, rows_after) in after.items():
         if wid not in before:
             continue
+        if group != shown_group:
+            shown_group = group
+            print(f"| **{group}** |||||||||")
         rows_before = before[wid][3]
         cells = []
         for rows in (rows_before, rows_after):
