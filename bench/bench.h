@@ -33,11 +33,19 @@ struct contender_info {
     bool reference = false; // glibc: the oracle of the cross-check
     bool available = true;
     std::string why_unavailable;
+    bool counted_form = false; // of zebconv's entries: the counted API form
 };
 
 // Outcome of running one contender over every item and comparing with the
 // reference. `approximate` counts results one unit in the last place away
 // from the reference (allowed for zebconv's floating-point parsers only).
+// The two kinds of input set: a few thousand items cycled pass after pass
+// (the predictable case: the branch predictors learn much of the cycle), or
+// many distinct items, each met once per pass (the realistic case: a period
+// far longer than any branch history a processor keeps).
+enum class data_set { cycled, distinct };
+const char *data_set_name(data_set d);
+
 struct check_result {
     int mismatches = 0;
     int approximate = 0;
@@ -55,6 +63,8 @@ public:
     const std::string &id() const { return id_; }
     const std::string &group() const { return group_; }
     const std::string &title() const { return title_; }
+    data_set data() const { return data_; }
+    void set_data(data_set d) { data_ = d; }
 
     virtual size_t items() const = 0;
     virtual size_t contenders() const = 0;
@@ -68,12 +78,14 @@ public:
 
 private:
     std::string id_, group_, title_;
+    data_set data_ = data_set::cycled;
 };
 
 using workload_list = std::vector<std::unique_ptr<workload>>;
 
 struct workload_config {
-    size_t items = 4096;
+    size_t items = 4096; // of a cycled set
+    size_t distinct_items = 65536; // of a distinct set (the integer workloads have both)
 };
 
 // Each family of workloads lives in its own unit.

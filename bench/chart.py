@@ -6,8 +6,10 @@
 One row per workload, one marker per library at its fastest contender's
 minimum ns per item, on a logarithmic axis; zebconv's .A and _sse4 variants
 get small markers of their own. A hollow marker is a contender whose output
-differs from glibc's on some items. The caption names the machine, the
-compiler and the date recorded in the CSV.
+differs from glibc's on some items. A workload measured on both data sets
+has two rows, the cycled set and right below it the distinct set on a
+shaded band. The caption names the machine, the compiler and the date
+recorded in the CSV.
 """
 import csv
 import math
@@ -25,7 +27,7 @@ SERIES = [  # (library, variant, label, colour, shape, size)
     ("double-conversion", "", "double-conversion", "#ff7f0e", "circle", 5),
 ]
 
-LEFT, RIGHT, TOP, ROW, GROUP_GAP = 300, 30, 120, 17, 26
+LEFT, RIGHT, TOP, ROW, GROUP_GAP = 300, 30, 134, 17, 26
 
 
 def read(path):
@@ -44,18 +46,18 @@ def read(path):
 
 
 def best_points(rows):
-    """{workload: (group, title, {(library, variant): (ns, differs)})} in file order."""
+    """{workload: (group, title, distinct, {(library, variant): (ns, differs)})} in file order."""
     workloads = {}
     for r in rows:
-        w = workloads.setdefault(r["workload"], (r["group"], r["title"], {}))
+        w = workloads.setdefault(r["workload"], (r["group"], r["title"], r.get("data_set") == "distinct", {}))
         if r["available"] != "1":
             continue
         key = (r["library"], r["variant"] if r["library"] == "zebconv" else "")
         ns, differs = float(r["min_ns"]), int(r["mismatches"]) > 0
-        old = w[2].get(key)
+        old = w[3].get(key)
         # Prefer agreeing contenders; among equals, the fastest.
         if old is None or (old[1], old[0]) > (differs, ns):
-            w[2][key] = (ns, differs)
+            w[3][key] = (ns, differs)
     return workloads
 
 
@@ -80,7 +82,7 @@ def marker(shape, x, y, size, colour, hollow):
 
 
 def draw(meta, workloads, width=1000):
-    values = [p[0] for _, _, pts in workloads.values() for p in pts.values() if p[0] > 0]
+    values = [p[0] for _, _, _, pts in workloads.values() for p in pts.values() if p[0] > 0]
     if not values:
         values = [1.0, 1000.0]
     lo = 10 ** math.floor(math.log10(min(values)))
@@ -92,12 +94,17 @@ def draw(meta, workloads, width=1000):
 
     out, y, group = [], TOP, None
     body = []
-    for wid, (g, title, pts) in workloads.items():
+    distinct_items = meta.get("distinct_items", "?")
+    for wid, (g, title, distinct, pts) in workloads.items():
         if g != group:
             group = g
             y += GROUP_GAP if body else 8
             body.append(f'<text x="8" y="{y - 6}" class="group">{escape(g)}</text>')
         yc = y + ROW / 2
+        if distinct:
+            body.append(f'<rect x="{LEFT - 150}" y="{y}" width="{width - RIGHT - LEFT + 150}" height="{ROW}" '
+                        f'class="band"/>')
+            title = f"distinct ({distinct_items} items)"
         body.append(f'<line x1="{LEFT}" x2="{width - RIGHT}" y1="{yc}" y2="{yc}" class="row"/>')
         body.append(f'<text x="{LEFT - 8}" y="{yc + 4}" class="label" text-anchor="end">{escape(title)}</text>')
         for lib, variant, _, colour, shape, size in reversed(SERIES):
@@ -111,13 +118,13 @@ def draw(meta, workloads, width=1000):
                f'viewBox="0 0 {width} {height}" font-family="DejaVu Sans, Helvetica, Arial, sans-serif">')
     out.append("<style>.label{font-size:11px;fill:#222}.group{font-size:12px;font-weight:bold;fill:#000}"
                ".tick{font-size:10px;fill:#444}.row{stroke:#eee;stroke-width:1}.grid{stroke:#ccc;stroke-width:1}"
-               ".minor{stroke:#eee;stroke-width:1}.legend{font-size:11px;fill:#222}.title{font-size:15px;"
+               ".minor{stroke:#eee;stroke-width:1}.band{fill:#f1f1f6}.legend{font-size:11px;fill:#222}.title{font-size:15px;"
                "font-weight:bold}.caption{font-size:10.5px;fill:#444}</style>")
     out.append(f'<rect width="{width}" height="{height}" fill="white"/>')
     out.append('<text x="8" y="20" class="title">zebconv against the field: minimum ns per item '
                '(log scale, lower is faster)</text>')
     caption = (f'{meta.get("cpu", "?")}, {meta.get("system", "")}; {meta.get("compiler", "")}; '
-               f'{meta.get("items", "?")} items, {meta.get("passes", "?")} passes; {meta.get("date", "")}')
+               f'{meta.get("items", "?")} items cycled, {meta.get("passes", "?")} passes; {meta.get("date", "")}')
     out.append(f'<text x="8" y="38" class="caption">{escape(caption)}</text>')
     # Legend in two rows.
     lx, ly = 8, 60
@@ -128,6 +135,8 @@ def draw(meta, workloads, width=1000):
         out.append(f'<text x="{x + 16}" y="{yy}" class="legend">{escape(label)}</text>')
     out.append(f'<text x="8" y="{ly + 36}" class="caption">hollow marker: output differs from glibc '
                f'on some items (not ranked)</text>')
+    out.append(f'<text x="8" y="{ly + 50}" class="caption">shaded row: the workload above on {distinct_items} '
+               f'distinct items, each once per pass (an order no branch predictor can learn)</text>')
     # Grid: decades and 2x, 5x.
     bottom = y + 4
     decade = lo

@@ -57,16 +57,24 @@ int charconv_format(char *buffer, size_t size, int precision, T value)
 
 #if ZEB_BENCH_HAVE_FMT
 template <class T, conversion_style S>
-int fmt_format(char *buffer, size_t, int precision, T value)
+int fmt_format(char *buffer, size_t size, int precision, T value)
 {
-    char *end;
-    if constexpr (S == conversion_style::g)
-        end = fmt::format_to(buffer, FMT_COMPILE("{:.{}g}"), value, precision);
-    if constexpr (S == conversion_style::e)
-        end = fmt::format_to(buffer, FMT_COMPILE("{:.{}e}"), value, precision);
-    if constexpr (S == conversion_style::f)
-        end = fmt::format_to(buffer, FMT_COMPILE("{:.{}f}"), value, precision);
-    return static_cast<int>(end - buffer);
+    constexpr auto format = [] {
+        if constexpr (S == conversion_style::g)
+            return FMT_COMPILE("{:.{}g}");
+        else if constexpr (S == conversion_style::e)
+            return FMT_COMPILE("{:.{}e}");
+        else
+            return FMT_COMPILE("{:.{}f}");
+    }();
+    if constexpr (std::is_same_v<T, long double>) {
+        // {fmt} writes a long double's %f with every digit of its exact
+        // value, hundreds for a small one, whatever the precision: bounded
+        // by the buffer, the cross-check reports the difference.
+        return static_cast<int>(fmt::format_to_n(buffer, size, format, value, precision).size);
+    } else {
+        return static_cast<int>(fmt::format_to(buffer, format, value, precision) - buffer);
+    }
 }
 #endif
 
@@ -107,13 +115,15 @@ std::vector<contender<format_fn<T>>> zeb_entries();
     std::vector<contender<format_fn<T>>> zeb_entries<T, S>()                                                           \
     {                                                                                                                  \
         return {zeb(#terminated, variant_kind::entry, symbol(&terminated), &zeb_format<T, &terminated>),               \
-            zeb(#counted, variant_kind::entry, symbol(&counted), &zeb_format<T, &counted>)};                           \
+            in_form(true, zeb(#counted, variant_kind::entry, symbol(&counted), &zeb_format<T, &counted>))};            \
     }
 ZEB_PAIR(float, conversion_style::g, __ZEB_float_to_string, __ZEB_f_to_str)
 ZEB_PAIR(double, conversion_style::g, __ZEB_double_to_string, __ZEB_d_to_str)
 ZEB_PAIR(double, conversion_style::e, __ZEB_double_to_string_e, __ZEB_d_to_str_e)
 ZEB_PAIR(double, conversion_style::f, __ZEB_double_to_string_f, __ZEB_d_to_str_f)
 ZEB_PAIR(long double, conversion_style::g, __ZEB_long_double_to_string, __ZEB_ld_to_str)
+ZEB_PAIR(long double, conversion_style::e, __ZEB_long_double_to_string_e, __ZEB_ld_to_str_e)
+ZEB_PAIR(long double, conversion_style::f, __ZEB_long_double_to_string_f, __ZEB_ld_to_str_f)
 #undef ZEB_PAIR
 
 template <class T, conversion_style S>
@@ -176,11 +186,13 @@ void add(workload_list &out, const workload_config &config, int precision, bool 
     for (char &c : id)
         if (c == ' ')
             c = '-';
-    // %f of large magnitudes is a long run of integer digits: |x| < 1e15.
-    double limit = S == conversion_style::f ? 1e15 : HUGE_VAL;
+    // %f of large magnitudes is a long run of integer digits: |x| below
+    // 1e15 (double) or 1e18 (long double).
+    const int limit_exponent = std::is_same_v<T, long double> ? 18 : 15;
+    double limit = S == conversion_style::f ? std::pow(10.0, limit_exponent) : HUGE_VAL;
     std::string title = conversion + ", " + (human ? "short decimals" : "random " + std::string(type_name(T())) + "s");
     if (S == conversion_style::f && !human)
-        title += " below 1e15";
+        title += " below 1e" + std::to_string(limit_exponent);
     std::string group = std::string(type_name(T())) + " formatting";
     out.push_back(std::make_unique<format_workload<T>>(
         id, group, title, make_values<T>(id, human, limit, config.items), all_entries<T, S>(), precision));
@@ -205,9 +217,15 @@ void add_float_format(workload_list &out, const workload_config &config)
     add_both<double, conversion_style::f>(out, config, 6);
     add_both<float, conversion_style::g>(out, config, 6);
     add_both<float, conversion_style::g>(out, config, 9);
-    // The extended formatters hand every request to the C library: one
-    // workload shows what that costs.
-    add<long double, conversion_style::g>(out, config, 6, false);
+    add_both<long double, conversion_style::g>(out, config, 6);
+    add_both<long double, conversion_style::g>(out, config, 18);
+    add_both<long double, conversion_style::g>(out, config, 21);
+    add_both<long double, conversion_style::e>(out, config, 6);
+    add_both<long double, conversion_style::f>(out, config, 2);
+    // A precision beyond the extended formatters' own digits: the request
+    // goes to the C library, and the workload shows what the hand-over
+    // costs on top of the C library's own time.
+    add<long double, conversion_style::g>(out, config, 30, false);
 }
 
 } // namespace zeb::bench

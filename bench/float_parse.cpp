@@ -108,7 +108,7 @@ std::vector<contender<parse_fn<T, Item>>> zeb_entries();
     template <>                                                                                                        \
     std::vector<contender<parse_fn<T, counted_item>>> zeb_entries<T, counted_item>()                                   \
     {                                                                                                                  \
-        return {zeb(#name, variant_kind::entry, symbol(&name), &zeb_counted<T, &name>)};                               \
+        return {in_form(true, zeb(#name, variant_kind::entry, symbol(&name), &zeb_counted<T, &name>))};               \
     }
 ZEB_TEXT(float, __ZEB_string_to_float)
 ZEB_TEXT(double, __ZEB_string_to_double)

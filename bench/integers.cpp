@@ -88,11 +88,12 @@ int fmt_format(char *buffer, size_t, int, T value)
 
 // zebconv's entries of one function, a row of the library's lists: the
 // dispatcher, the generic and the SSE4.2 variant, each called through
-// `adapter`.
-#define ZEB_BENCH_ENTRIES(name, adapter)                                                                               \
-    zeb(#name, variant_kind::entry, symbol(&name), &adapter<T, &name>),                                                \
-        zeb(#name ".A", variant_kind::generic, symbol(&name##_A), &adapter<T, &name##_A>),                             \
-        zeb(#name "_sse4", variant_kind::sse4, symbol(&name##_sse4), &adapter<T, &name##_sse4>)
+// `adapter` and marked with the row's API form.
+#define ZEB_BENCH_ENTRIES(name, adapter, form)                                                                         \
+    in_form(#form[0] == 'c', zeb(#name, variant_kind::entry, symbol(&name), &adapter<T, &name>)),                      \
+        in_form(#form[0] == 'c', zeb(#name ".A", variant_kind::generic, symbol(&name##_A), &adapter<T, &name##_A>)),   \
+        in_form(#form[0] == 'c',                                                                                       \
+            zeb(#name "_sse4", variant_kind::sse4, symbol(&name##_sse4), &adapter<T, &name##_sse4>))
 
 // The six parsing entries of type T: the terminated form's three, then the
 // counted form's.
@@ -102,7 +103,7 @@ std::vector<contender<parse_fn<T, text_item>>> zeb_parsers()
     std::vector<contender<parse_fn<T, text_item>>> out;
 #define ZEB_BENCH_PARSER(name, base, type, form, radix)                                                                \
     if constexpr (std::is_same_v<T, type>)                                                                             \
-        out.insert(out.end(), {ZEB_BENCH_ENTRIES(name, zeb_##form)});
+        out.insert(out.end(), {ZEB_BENCH_ENTRIES(name, zeb_##form, form)});
     ZEB_DECIMAL_PARSERS(ZEB_BENCH_PARSER)
 #undef ZEB_BENCH_PARSER
     return out;
@@ -115,7 +116,7 @@ std::vector<contender<format_fn<T>>> zeb_formatters()
     std::vector<contender<format_fn<T>>> out;
 #define ZEB_BENCH_FORMATTER(name, base, type, form, is_signed, base32)                                                 \
     if constexpr (std::is_same_v<T, type>)                                                                             \
-        out.insert(out.end(), {ZEB_BENCH_ENTRIES(name, zeb_format)});
+        out.insert(out.end(), {ZEB_BENCH_ENTRIES(name, zeb_format, form)});
     ZEB_INTEGER_FORMATTERS(ZEB_BENCH_FORMATTER)
 #undef ZEB_BENCH_FORMATTER
     return out;
@@ -184,12 +185,25 @@ std::string title_of(const input_class &shape)
     return title;
 }
 
+// The id of a workload of one data set, which also seeds its values: the
+// distinct set's ids end in "-distinct".
 template <class T>
-void add_parse(workload_list &out, const workload_config &config, const input_class &shape)
+std::string id_of(const char *kind, const input_class &shape, data_set d)
 {
-    std::string id = std::string("int-parse/") + type_names<T>::type + shape.suffix;
+    return std::string(kind) + type_names<T>::type + shape.suffix + (d == data_set::distinct ? "-distinct" : "");
+}
+
+size_t count_of(const workload_config &config, data_set d)
+{
+    return d == data_set::distinct ? config.distinct_items : config.items;
+}
+
+template <class T>
+void add_parse(workload_list &out, const workload_config &config, const input_class &shape, data_set d)
+{
+    std::string id = id_of<T>("int-parse/", shape, d);
     std::vector<std::string> strings;
-    for (T value : make_values<T>(id, shape, config.items))
+    for (T value : make_values<T>(id, shape, count_of(config, d)))
         strings.push_back(show_value(value));
     std::vector<text_item> items;
     std::shared_ptr<const text_block> texts = make_text_items(strings, items);
@@ -202,20 +216,22 @@ void add_parse(workload_list &out, const workload_config &config, const input_cl
     entries.push_back(other("std::from_chars", library::charconv, &charconv_parse<T>));
     out.push_back(std::make_unique<parse_workload<T, text_item>>(
         id, "integer parsing", title_of<T>(shape), std::move(items), std::move(entries), texts));
+    out.back()->set_data(d);
 }
 
 template <class T>
-void add_format(workload_list &out, const workload_config &config, const input_class &shape)
+void add_format(workload_list &out, const workload_config &config, const input_class &shape, data_set d)
 {
-    std::string id = std::string("int-format/") + type_names<T>::type + shape.suffix;
+    std::string id = id_of<T>("int-format/", shape, d);
     std::vector<contender<format_fn<T>>> entries = zeb_formatters<T>();
     entries.push_back(other(type_names<T>::glibc_format, library::glibc, &glibc_format<T>, true));
     entries.push_back(other("std::to_chars", library::charconv, &charconv_format<T>));
 #if ZEB_BENCH_HAVE_FMT
     entries.push_back(other("fmt::format_to(FMT_COMPILE(\"{}\"))", library::fmt, &fmt_format<T>));
 #endif
-    out.push_back(std::make_unique<format_workload<T>>(
-        id, "integer formatting", title_of<T>(shape), make_values<T>(id, shape, config.items), std::move(entries), 0));
+    out.push_back(std::make_unique<format_workload<T>>(id, "integer formatting", title_of<T>(shape),
+        make_values<T>(id, shape, count_of(config, d)), std::move(entries), 0));
+    out.back()->set_data(d);
 }
 
 const input_class all_u32{"", "1-10 digits", 1, 10};
@@ -224,34 +240,48 @@ const input_class long_u64{"-long", "10-20 digits", 10, 20};
 const input_class all_i32{"", "1-10 digits", 1, 10};
 const input_class all_i64{"", "1-19 digits", 1, 19};
 const input_class small{"-small", "0-999", 1, 3, 1000};
+const input_class middle_u32{"-4to6", "4-6 digits", 4, 6};
 const input_class buffered_u32{"-buffer", "1-10 digits, counted to the end of the buffer", 1, 10, 0, true};
 const input_class buffered_u64{"-buffer", "1-20 digits, counted to the end of the buffer", 1, 20, 0, true};
 
-// The input classes shared by parsing and formatting, with their types.
+// The input classes of parsing (with `parsing`: the buffer-counted ones as
+// well) and formatting, with their types, each in both data sets, the
+// distinct one right after the cycled one.
 template <class Visit>
-void each_input_class(Visit visit)
+void each_input_class(bool parsing, Visit visit)
 {
-    visit(unsigned(), all_u32);
-    visit(0ull, all_u64);
-    visit(0ull, long_u64);
-    visit(int(), all_i32);
-    visit(0ll, all_i64);
-    visit(unsigned(), small);
-    visit(0ull, small);
+    auto both = [&](auto type, const input_class &shape) {
+        visit(type, shape, data_set::cycled);
+        visit(type, shape, data_set::distinct);
+    };
+    both(unsigned(), all_u32);
+    both(unsigned(), middle_u32);
+    both(0ull, all_u64);
+    both(0ull, long_u64);
+    both(int(), all_i32);
+    both(0ll, all_i64);
+    both(unsigned(), small);
+    both(0ull, small);
+    if (parsing) {
+        both(unsigned(), buffered_u32);
+        both(0ull, buffered_u64);
+    }
 }
 
 } // namespace
 
 void add_integer_parse(workload_list &out, const workload_config &config)
 {
-    each_input_class([&](auto type, const input_class &shape) { add_parse<decltype(type)>(out, config, shape); });
-    add_parse<unsigned>(out, config, buffered_u32);
-    add_parse<unsigned long long>(out, config, buffered_u64);
+    each_input_class(true, [&](auto type, const input_class &shape, data_set d) {
+        add_parse<decltype(type)>(out, config, shape, d);
+    });
 }
 
 void add_integer_format(workload_list &out, const workload_config &config)
 {
-    each_input_class([&](auto type, const input_class &shape) { add_format<decltype(type)>(out, config, shape); });
+    each_input_class(false, [&](auto type, const input_class &shape, data_set d) {
+        add_format<decltype(type)>(out, config, shape, d);
+    });
 }
 
 } // namespace zeb::bench

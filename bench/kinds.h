@@ -186,6 +186,14 @@ contender<Fn> zeb(const char *name, variant_kind variant, const void *symbol, Fn
     return e;
 }
 
+// The same entry marked as one of zebconv's counted API form.
+template <class Fn>
+contender<Fn> in_form(bool counted, contender<Fn> entry)
+{
+    entry.info.counted_form = counted;
+    return entry;
+}
+
 template <class Fn>
 contender<Fn> other(const char *name, library lib, Fn fn, bool reference = false)
 {

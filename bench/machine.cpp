@@ -3,9 +3,12 @@
 #include "bench.h"
 #include "machine.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <link.h>
 #include <sys/utsname.h>
 
 #include "morvalc.h"
@@ -41,9 +44,36 @@ std::vector<build_note> build_notes()
     };
 }
 
+namespace {
+
+// The resolved path of the loaded object whose file name is `name`.
+std::string loaded_object(const char *name)
+{
+    struct search {
+        const char *name;
+        std::string path;
+    } s{name, "not loaded"};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<search *>(data);
+            const char *slash = info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
+            if (!slash || std::strcmp(slash + 1, s->name) != 0)
+                return 0;
+            char resolved[PATH_MAX];
+            s->path = realpath(info->dlpi_name, resolved) ? resolved : info->dlpi_name;
+            return 1;
+        },
+        &s);
+    return s.path;
+}
+
+} // namespace
+
 machine_description describe_machine()
 {
     machine_description m;
+    m.library = loaded_object("libzebconv.so");
+    m.runtime = loaded_object("libmorvalc.so.5");
     if (FILE *f = std::fopen("/proc/cpuinfo", "r")) {
         char line[512];
         while (std::fgets(line, sizeof line, f))

@@ -1,13 +1,15 @@
 // zebconv_bench: zebconv against glibc, <charconv>, fast_float, {fmt} and
 // double-conversion on the same inputs, in one process.
 //
-//   zebconv_bench [--quick] [--passes N] [--items N] [--only GLOB[,GLOB...]]
-//                 [--out DIR] [--no-pin] [--list] [--callgrind]
+//   zebconv_bench [--quick] [--passes N] [--rounds N] [--items N] [--distinct-items N]
+//                 [--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]
 //
 // Every contender's output is first compared with glibc's on every item.
 // Then each pass times every contender once over all items, in an order that
 // changes from pass to pass, so that drift of the machine's speed falls on
-// all of them alike; the minimum and the median over the passes are kept.
+// all of them alike; the passes of a workload are spread over a few rounds
+// through all workloads, and the minimum and the median over the passes are
+// kept.
 //
 // The jobs live in their own units: options (the command line), timing
 // (cross-checks, timed passes, callgrind counts), machine (what the results
@@ -33,6 +35,7 @@ workload_list selected_workloads(const options &o)
 {
     workload_config config;
     config.items = o.items;
+    config.distinct_items = o.distinct_items;
     workload_list all;
     add_integer_parse(all, config);
     add_integer_format(all, config);
@@ -65,9 +68,11 @@ void pin_to_this_processor()
 }
 
 // What was built and what is left out, before the first workload.
-void print_preamble(const workload_list &workloads, const options &o)
+void print_preamble(const workload_list &workloads, const options &o, const machine_description &m)
 {
-    std::printf("zebconv benchmark: %zu workloads, %zu items each, %d passes\n", workloads.size(), o.items, o.passes);
+    std::printf("zebconv benchmark: %zu workloads (cycled sets of %zu items, distinct sets of %zu), %d passes\n",
+        workloads.size(), o.items, o.distinct_items, o.passes);
+    std::printf("  %-18s %s\n  %-18s %s\n", "libzebconv.so", m.library.c_str(), "libmorvalc.so.5", m.runtime.c_str());
     for (const build_note &n : build_notes())
         std::printf("  %-18s %s\n", lib_name(n.lib), n.note.c_str());
     std::vector<std::string> missing;
@@ -111,19 +116,31 @@ int main(int argc, char **argv)
 
     if (o.pin)
         pin_to_this_processor();
-    print_preamble(workloads, o);
+    machine_description m = describe_machine();
+    print_preamble(workloads, o, m);
 
     std::vector<workload_result> results;
     for (auto &w : workloads) {
         std::printf("%s (%s)\n", w->id().c_str(), w->title().c_str());
         std::fflush(stdout);
-        workload_result wr{w.get(), {}};
+        workload_result wr{w.get(), {}, {}};
         check_all(*w, wr);
-        time_all(*w, wr, o.passes);
         results.push_back(std::move(wr));
     }
+    // Every workload's passes in rounds over the whole run rather than in
+    // one stretch: a busy spell of the machine then falls on a few passes of
+    // many workloads instead of on all passes of one.
+    int rounds = std::min(o.rounds, o.passes);
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("timing, round %d of %d\n", round + 1, rounds);
+        std::fflush(stdout);
+        int passes = o.passes * (round + 1) / rounds - o.passes * round / rounds;
+        for (workload_result &wr : results)
+            time_round(*workloads[static_cast<size_t>(&wr - results.data())], wr, passes, round);
+    }
+    for (workload_result &wr : results)
+        summarise(wr);
 
-    machine_description m = describe_machine();
     std::printf("\n%s\n%s\n%s", header_line(m, o).c_str(), legend, summary_table(results).c_str());
     if (!o.out_dir.empty())
         write_results(o.out_dir, results, m, o);

@@ -1,5 +1,5 @@
-// zebconv_bench [--quick] [--passes N] [--items N] [--only GLOB[,GLOB...]]
-//               [--out DIR] [--no-pin] [--list] [--callgrind]
+// zebconv_bench [--quick] [--passes N] [--rounds N] [--items N] [--distinct-items N]
+//               [--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]
 #include "options.h"
 
 #include <cstdio>
@@ -12,8 +12,8 @@ namespace {
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
-        "usage: zebconv_bench [--quick] [--passes N] [--items N] [--only GLOB[,GLOB...]] [--out DIR] "
-        "[--no-pin] [--list] [--callgrind]\n");
+        "usage: zebconv_bench [--quick] [--passes N] [--rounds N] [--items N] [--distinct-items N] "
+        "[--only GLOB[,GLOB...]] [--out DIR] [--no-pin] [--list] [--callgrind]\n");
     std::exit(2);
 }
 
@@ -42,10 +42,15 @@ options parse_options(int argc, char **argv)
             // Fewer passes, not fewer items: a shorter cycle of inputs would
             // let the branch predictors learn it and flatter everyone.
             o.passes = 9;
+            o.rounds = 3;
         } else if (a == "--passes") {
             o.passes = static_cast<int>(number(value()));
+        } else if (a == "--rounds") {
+            o.rounds = static_cast<int>(number(value()));
         } else if (a == "--items") {
             o.items = static_cast<size_t>(number(value()));
+        } else if (a == "--distinct-items") {
+            o.distinct_items = static_cast<size_t>(number(value()));
         } else if (a == "--only") {
             std::string list = value();
             for (size_t start = 0; start <= list.size();) {

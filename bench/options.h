@@ -9,7 +9,9 @@ namespace zeb::bench {
 
 struct options {
     int passes = 101;
-    size_t items = 4096;
+    int rounds = 5; // the passes of a workload are split into this many rounds
+    size_t items = 4096; // of a cycled set
+    size_t distinct_items = 65536; // of a distinct set
     std::vector<std::string> only;
     std::string out_dir;
     bool pin = true;

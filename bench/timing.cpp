@@ -48,18 +48,18 @@ void check_all(workload &w, workload_result &wr)
     }
 }
 
-void time_all(workload &w, workload_result &wr, int passes)
+void time_round(workload &w, workload_result &wr, int passes, int round)
 {
     std::vector<size_t> order;
     for (size_t c = 0; c < w.contenders(); ++c)
         if (wr.results[c].info.available)
             order.push_back(c);
-    std::vector<std::vector<double>> samples(w.contenders());
+    wr.samples.resize(w.contenders());
     for (size_t c : order)
         sink = sink + w.pass(c); // warm the caches and the predictors
     // A new order for every pass (fixed seed), so that no contender always
     // runs right after the same one.
-    seeded_random rng(w.id());
+    seeded_random rng(w.id() + "#" + std::to_string(round));
     for (int p = 0; p < passes; ++p) {
         for (size_t k = order.size(); k > 1; --k)
             std::swap(order[k - 1], order[rng.below(k)]);
@@ -68,11 +68,17 @@ void time_all(workload &w, workload_result &wr, int passes)
             uint32_t s = w.pass(c);
             double stop = now_ns();
             sink = sink + s;
-            samples[c].push_back((stop - start) / static_cast<double>(w.items()));
+            wr.samples[c].push_back((stop - start) / static_cast<double>(w.items()));
         }
     }
-    for (size_t c : order) {
-        std::vector<double> &s = samples[c];
+}
+
+void summarise(workload_result &wr)
+{
+    for (size_t c = 0; c < wr.samples.size(); ++c) {
+        std::vector<double> &s = wr.samples[c];
+        if (s.empty())
+            continue;
         std::sort(s.begin(), s.end());
         wr.results[c].min_ns = s.front();
         wr.results[c].median_ns = s[s.size() / 2];

@@ -17,15 +17,22 @@ struct contender_result {
 struct workload_result {
     const workload *subject;
     std::vector<contender_result> results;
+    std::vector<std::vector<double>> samples; // ns per item of each timed pass, per contender
 };
 
 // Compares every available contender with the reference on every item,
 // printing what differs, and starts wr.results with one entry each.
 void check_all(workload &w, workload_result &wr);
 
-// `passes` timed passes of every available contender, in an order that
-// changes from pass to pass; keeps the minimum and the median per item.
-void time_all(workload &w, workload_result &wr, int passes);
+// One round of timing: a pass of every available contender to warm the
+// caches and predictors, then `passes` timed passes of each, in an order that
+// changes from pass to pass (seeded from the workload and `round`). The run
+// spreads a workload's passes over rounds between which every other workload
+// runs, so that a spell of a loaded machine hits only some of its passes.
+void time_round(workload &w, workload_result &wr, int passes, int round);
+
+// The minimum and the median per item over every round's passes.
+void summarise(workload_result &wr);
 
 // Under callgrind: every contender's pass collected and dumped alone (see
 // bench/callgrind.py). Only when callgrind_built(): the program may have
