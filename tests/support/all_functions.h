@@ -3,6 +3,9 @@
 // variants of the dispatched ones), integer formatters, floating-point
 // parsers and floating-point formatters.
 //
+// The tables are expanded from the library's own entry lists, so a function
+// added to a family is run here without being named again.
+//
 // Results are widened: integer results to 64 bits (signed ones sign-extended),
 // floating-point results to long double (exact for float and double).
 #pragma once
@@ -15,6 +18,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "float_format/entries.h"
+#include "float_parse/entries.h"
+#include "integer/format_entries.h"
+#include "integer/parse_entries.h"
 #include "valgrind.h"
 #include "zebconv.h"
 
@@ -74,34 +81,69 @@ unsigned long long widen_counted(const char *text, size_t count, char **end)
     return static_cast<unsigned long long>(F(text, count, end));
 }
 
-#define ZEBTEST_INT_PARSER(label, radix, R, term, cnt, variant)                                              \
-    int_parser{label, radix, sizeof(R) * 8, std::is_signed_v<R>, decimal_variant::variant,                   \
-               widen_terminated<term>, widen_counted<cnt>}
-#define ZEBTEST_DECIMAL_PARSER(R, term, cnt)                                                                 \
-    ZEBTEST_INT_PARSER(#term, 10, R, term, cnt, dispatcher),                                                 \
-        ZEBTEST_INT_PARSER(#term ".A", 10, R, term##_A, cnt##_A, generic),                                   \
-        ZEBTEST_INT_PARSER(#term ".P", 10, R, term##_P, cnt##_P, entry_p),                                   \
-        ZEBTEST_INT_PARSER(#term "_sse4", 10, R, term##_sse4, cnt##_sse4, sse4)
-#define ZEBTEST_RADIX_PARSER(radix, R, term, cnt) ZEBTEST_INT_PARSER(#term, radix, R, term, cnt, single)
+// The terminated and the counted parser of one result type and radix, from
+// the rows of the library's entry lists (each list names every exported
+// parser once; the two forms of a type are paired here).
+template <unsigned Radix, class R> struct terminated_parser;
+template <unsigned Radix, class R> struct counted_parser;
+
+#define ZEBTEST_PARSER_SIDE(side, symbol, R, radix)                                                          \
+    template <> struct side##_parser<radix, R> {                                                             \
+        static constexpr auto fn = &symbol;                                                                  \
+        static constexpr const char *name = #symbol;                                                         \
+    };
+#define ZEBTEST_PARSER_SIDE_DECIMAL(side, symbol, R, radix)                                                  \
+    ZEBTEST_PARSER_SIDE(side, symbol, R, radix)                                                              \
+    template <> struct side##_parser<radix, variant_tag<decimal_variant::generic, R>> {                      \
+        static constexpr auto fn = &symbol##_A;                                                              \
+    };                                                                                                       \
+    template <> struct side##_parser<radix, variant_tag<decimal_variant::entry_p, R>> {                      \
+        static constexpr auto fn = &symbol##_P;                                                              \
+    };                                                                                                       \
+    template <> struct side##_parser<radix, variant_tag<decimal_variant::sse4, R>> {                         \
+        static constexpr auto fn = &symbol##_sse4;                                                           \
+    };
+#define ZEBTEST_DECIMAL_PARSER_SIDES(symbol, base, R, form, radix) ZEBTEST_PARSER_SIDE_DECIMAL(form, symbol, R, radix)
+#define ZEBTEST_RADIX_PARSER_SIDES(symbol, base, R, form, radix) ZEBTEST_PARSER_SIDE(form, symbol, R, radix)
+
+template <decimal_variant V, class R> struct variant_tag;
+
+ZEB_DECIMAL_PARSERS(ZEBTEST_DECIMAL_PARSER_SIDES)
+ZEB_RADIX_PARSERS(ZEBTEST_RADIX_PARSER_SIDES)
+
+template <unsigned Radix, class R, decimal_variant V, class Key>
+constexpr int_parser paired_parser(const char *name)
+{
+    return {name,
+            Radix,
+            sizeof(R) * 8,
+            std::is_signed_v<R>,
+            V,
+            widen_terminated<terminated_parser<Radix, Key>::fn>,
+            widen_counted<counted_parser<Radix, Key>::fn>};
+}
+
+// One entry per terminated row (its counted partner found by type and
+// radix); the decimal rows also give their .A, .P and _sse4 entries.
+#define ZEBTEST_DECIMAL_PARSER_ENTRIES_terminated(symbol, R, radix)                                          \
+    paired_parser<radix, R, decimal_variant::dispatcher, R>(#symbol),                                        \
+        paired_parser<radix, R, decimal_variant::generic, variant_tag<decimal_variant::generic, R>>(#symbol ".A"), \
+        paired_parser<radix, R, decimal_variant::entry_p, variant_tag<decimal_variant::entry_p, R>>(#symbol ".P"), \
+        paired_parser<radix, R, decimal_variant::sse4, variant_tag<decimal_variant::sse4, R>>(#symbol "_sse4"),
+#define ZEBTEST_RADIX_PARSER_ENTRIES_terminated(symbol, R, radix)                                            \
+    paired_parser<radix, R, decimal_variant::single, R>(#symbol),
+#define ZEBTEST_DECIMAL_PARSER_ENTRIES_counted(symbol, R, radix)
+#define ZEBTEST_RADIX_PARSER_ENTRIES_counted(symbol, R, radix)
+#define ZEBTEST_DECIMAL_PARSER_ENTRIES(symbol, base, R, form, radix)                                         \
+    ZEBTEST_DECIMAL_PARSER_ENTRIES_##form(symbol, R, radix)
+#define ZEBTEST_RADIX_PARSER_ENTRIES(symbol, base, R, form, radix) ZEBTEST_RADIX_PARSER_ENTRIES_##form(symbol, R, radix)
 
 // Every integer parser this processor can run (the SSE4.2 entries only where
 // it has SSE4.2).
 inline std::vector<int_parser> integer_parsers()
 {
-    const int_parser all[] = {
-        ZEBTEST_DECIMAL_PARSER(unsigned int, __ZEB_string_to_uint, __ZEB_str_to_u),
-        ZEBTEST_DECIMAL_PARSER(unsigned long long, __ZEB_string_to_uint64, __ZEB_str_to_ull),
-        ZEBTEST_DECIMAL_PARSER(int, __ZEB_string_to_int, __ZEB_str_to_i),
-        ZEBTEST_DECIMAL_PARSER(long long, __ZEB_string_to_int64, __ZEB_str_to_ll),
-        ZEBTEST_RADIX_PARSER(8, unsigned int, __ZEB_oct_string_to_uint, __ZEB_oct_str_to_u),
-        ZEBTEST_RADIX_PARSER(8, unsigned long long, __ZEB_oct_string_to_uint64, __ZEB_oct_str_to_ull),
-        ZEBTEST_RADIX_PARSER(8, int, __ZEB_oct_string_to_int, __ZEB_oct_str_to_i),
-        ZEBTEST_RADIX_PARSER(8, long long, __ZEB_oct_string_to_int64, __ZEB_oct_str_to_ll),
-        ZEBTEST_RADIX_PARSER(16, unsigned int, __ZEB_hex_string_to_uint, __ZEB_hex_str_to_u),
-        ZEBTEST_RADIX_PARSER(16, unsigned long long, __ZEB_hex_string_to_uint64, __ZEB_hex_str_to_ull),
-        ZEBTEST_RADIX_PARSER(16, int, __ZEB_hex_string_to_int, __ZEB_hex_str_to_i),
-        ZEBTEST_RADIX_PARSER(16, long long, __ZEB_hex_string_to_int64, __ZEB_hex_str_to_ll),
-    };
+    const int_parser all[] = {ZEB_DECIMAL_PARSERS(ZEBTEST_DECIMAL_PARSER_ENTRIES)
+                                  ZEB_RADIX_PARSERS(ZEBTEST_RADIX_PARSER_ENTRIES)};
     std::vector<int_parser> out;
     for (const int_parser &p : all)
         if (!needs_sse42(p.variant) || cpu_runs_sse42())
@@ -137,9 +179,16 @@ inline int_outcome run_counted(const int_parser &p, const char *text, size_t cou
     return {v, static_cast<size_t>(end - text), errno};
 }
 
-#undef ZEBTEST_RADIX_PARSER
-#undef ZEBTEST_DECIMAL_PARSER
-#undef ZEBTEST_INT_PARSER
+#undef ZEBTEST_RADIX_PARSER_ENTRIES
+#undef ZEBTEST_DECIMAL_PARSER_ENTRIES
+#undef ZEBTEST_RADIX_PARSER_ENTRIES_counted
+#undef ZEBTEST_DECIMAL_PARSER_ENTRIES_counted
+#undef ZEBTEST_RADIX_PARSER_ENTRIES_terminated
+#undef ZEBTEST_DECIMAL_PARSER_ENTRIES_terminated
+#undef ZEBTEST_RADIX_PARSER_SIDES
+#undef ZEBTEST_DECIMAL_PARSER_SIDES
+#undef ZEBTEST_PARSER_SIDE_DECIMAL
+#undef ZEBTEST_PARSER_SIDE
 
 // ---- integer formatters ----------------------------------------------------------
 
@@ -157,26 +206,29 @@ int narrow_format(char *buffer, size_t size, unsigned long long value)
     return F(buffer, size, static_cast<T>(value));
 }
 
-#define ZEBTEST_INT_FORMATTER(label, T, conv, counted, F, variant)                                           \
-    int_formatter{label, conv, counted, decimal_variant::variant, narrow_format<F, T>}
-#define ZEBTEST_DECIMAL_FORMATTER(T, conv, counted, F)                                                       \
-    ZEBTEST_INT_FORMATTER(#F, T, conv, counted, F, dispatcher),                                              \
-        ZEBTEST_INT_FORMATTER(#F ".A", T, conv, counted, F##_A, generic),                                    \
-        ZEBTEST_INT_FORMATTER(#F ".P", T, conv, counted, F##_P, entry_p),                                    \
-        ZEBTEST_INT_FORMATTER(#F "_sse4", T, conv, counted, F##_sse4, sse4)
+// The printf conversion of an integer type.
+template <class T> constexpr const char *printf_conversion()
+{
+    if constexpr (sizeof(T) == 8)
+        return std::is_signed_v<T> ? "%lld" : "%llu";
+    else
+        return std::is_signed_v<T> ? "%d" : "%u";
+}
+
+// Four entries per row of the library's list: the dispatcher, .A, .P, _sse4.
+#define ZEBTEST_INT_FORMATTER(label, T, form, F, variant)                                                    \
+    int_formatter{label, printf_conversion<T>(), ZEBTEST_FORM_IS_COUNTED_##form, decimal_variant::variant,    \
+                  narrow_format<F, T>}
+#define ZEBTEST_FORM_IS_COUNTED_terminated false
+#define ZEBTEST_FORM_IS_COUNTED_counted true
+#define ZEBTEST_DECIMAL_FORMATTER(F, base, T, form, is_signed, base32)                                       \
+    ZEBTEST_INT_FORMATTER(#F, T, form, F, dispatcher), ZEBTEST_INT_FORMATTER(#F ".A", T, form, F##_A, generic), \
+        ZEBTEST_INT_FORMATTER(#F ".P", T, form, F##_P, entry_p),                                             \
+        ZEBTEST_INT_FORMATTER(#F "_sse4", T, form, F##_sse4, sse4),
 
 inline std::vector<int_formatter> integer_formatters()
 {
-    const int_formatter all[] = {
-        ZEBTEST_DECIMAL_FORMATTER(int, "%d", false, __ZEB_int_to_string),
-        ZEBTEST_DECIMAL_FORMATTER(unsigned int, "%u", false, __ZEB_uint_to_string),
-        ZEBTEST_DECIMAL_FORMATTER(long long, "%lld", false, __ZEB_int64_to_string),
-        ZEBTEST_DECIMAL_FORMATTER(unsigned long long, "%llu", false, __ZEB_uint64_to_string),
-        ZEBTEST_DECIMAL_FORMATTER(int, "%d", true, __ZEB_i_to_str),
-        ZEBTEST_DECIMAL_FORMATTER(unsigned int, "%u", true, __ZEB_u_to_str),
-        ZEBTEST_DECIMAL_FORMATTER(long long, "%lld", true, __ZEB_ll_to_str),
-        ZEBTEST_DECIMAL_FORMATTER(unsigned long long, "%llu", true, __ZEB_ull_to_str),
-    };
+    const int_formatter all[] = {ZEB_INTEGER_FORMATTERS(ZEBTEST_DECIMAL_FORMATTER)};
     std::vector<int_formatter> out;
     for (const int_formatter &f : all)
         if (!needs_sse42(f.variant) || cpu_runs_sse42())
@@ -208,14 +260,40 @@ long double widen_float_counted(const char *digits, int length, int exponent, ch
     return F(digits, length, exponent, end);
 }
 
-inline constexpr float_parser float_parsers[] = {
-    {"float", float_type::binary32, widen_float_terminated<__ZEB_string_to_float>,
-     widen_float_counted<__ZEB_str_to_f>},
-    {"double", float_type::binary64, widen_float_terminated<__ZEB_string_to_double>,
-     widen_float_counted<__ZEB_str_to_d>},
-    {"long double", float_type::extended, widen_float_terminated<__ZEB_string_to_long_double>,
-     widen_float_counted<__ZEB_str_to_ld>},
-};
+template <class T> constexpr float_type float_type_of()
+{
+    if constexpr (sizeof(T) == sizeof(float))
+        return float_type::binary32;
+    else if constexpr (sizeof(T) == sizeof(double))
+        return float_type::binary64;
+    else
+        return float_type::extended;
+}
+
+// One entry per terminated row of the library's list, with the counted
+// parser of the same type.
+template <class T> struct counted_float_parser;
+#define ZEBTEST_FLOAT_PARSER_SIDE_counted(symbol, T)                                                         \
+    template <> struct counted_float_parser<T> {                                                             \
+        static constexpr auto fn = &symbol;                                                                  \
+    };
+#define ZEBTEST_FLOAT_PARSER_SIDE_terminated(symbol, T)
+#define ZEBTEST_FLOAT_PARSER_SIDE(symbol, form, T, traits) ZEBTEST_FLOAT_PARSER_SIDE_##form(symbol, T)
+ZEB_FLOAT_PARSE_ENTRIES(ZEBTEST_FLOAT_PARSER_SIDE)
+
+#define ZEBTEST_FLOAT_PARSER_ENTRY_terminated(symbol, T)                                                     \
+    {#T, float_type_of<T>(), widen_float_terminated<symbol>, widen_float_counted<counted_float_parser<T>::fn>},
+#define ZEBTEST_FLOAT_PARSER_ENTRY_counted(symbol, T)
+#define ZEBTEST_FLOAT_PARSER_ENTRY(symbol, form, T, traits) ZEBTEST_FLOAT_PARSER_ENTRY_##form(symbol, T)
+
+inline constexpr float_parser float_parsers[] = {ZEB_FLOAT_PARSE_ENTRIES(ZEBTEST_FLOAT_PARSER_ENTRY)};
+
+#undef ZEBTEST_FLOAT_PARSER_ENTRY
+#undef ZEBTEST_FLOAT_PARSER_ENTRY_counted
+#undef ZEBTEST_FLOAT_PARSER_ENTRY_terminated
+#undef ZEBTEST_FLOAT_PARSER_SIDE
+#undef ZEBTEST_FLOAT_PARSER_SIDE_terminated
+#undef ZEBTEST_FLOAT_PARSER_SIDE_counted
 
 // ---- floating-point formatters ----------------------------------------------------
 
@@ -233,20 +311,13 @@ int narrow_float_format(char *buffer, size_t size, int precision, long double va
     return F(buffer, size, precision, static_cast<T>(value));
 }
 
-#define ZEBTEST_FLOAT_FORMATTER(F, T, type, conv, counted)                                                   \
-    float_formatter{#F, float_type::type, conv, counted, narrow_float_format<F, T>}
-#define ZEBTEST_FLOAT_FORMATTERS(T, type, term, cnt)                                                         \
-    ZEBTEST_FLOAT_FORMATTER(term, T, type, 'g', false), ZEBTEST_FLOAT_FORMATTER(term##_e, T, type, 'e', false), \
-        ZEBTEST_FLOAT_FORMATTER(term##_f, T, type, 'f', false), ZEBTEST_FLOAT_FORMATTER(cnt, T, type, 'g', true), \
-        ZEBTEST_FLOAT_FORMATTER(cnt##_e, T, type, 'e', true), ZEBTEST_FLOAT_FORMATTER(cnt##_f, T, type, 'f', true)
+#define ZEBTEST_FLOAT_FORMATTER(F, format, T, form, conversion)                                              \
+    float_formatter{#F, float_type::format, #conversion[0], ZEBTEST_FORM_IS_COUNTED_##form, narrow_float_format<F, T>},
 
-inline const float_formatter float_formatters[] = {
-    ZEBTEST_FLOAT_FORMATTERS(float, binary32, __ZEB_float_to_string, __ZEB_f_to_str),
-    ZEBTEST_FLOAT_FORMATTERS(double, binary64, __ZEB_double_to_string, __ZEB_d_to_str),
-    ZEBTEST_FLOAT_FORMATTERS(long double, extended, __ZEB_long_double_to_string, __ZEB_ld_to_str),
-};
-#undef ZEBTEST_FLOAT_FORMATTERS
+inline const float_formatter float_formatters[] = {ZEB_FLOAT_FORMAT_ENTRIES(ZEBTEST_FLOAT_FORMATTER)};
 #undef ZEBTEST_FLOAT_FORMATTER
+#undef ZEBTEST_FORM_IS_COUNTED_counted
+#undef ZEBTEST_FORM_IS_COUNTED_terminated
 
 // Whether results of this type can be checked exactly here.
 inline bool exact_values(float_type type) { return type != float_type::extended || !under_valgrind(); }
