@@ -366,6 +366,209 @@ struct digit_loop {
     }
 };
 
+// ---- counted decimal text, eight bytes at a time ----------------------------
+//
+// A counted text may be read anywhere inside its count, so the decimal
+// parsers of the generic variant classify and convert up to eight digits at
+// once in general-purpose registers, with no branch that depends on where
+// the run of digits ends within those eight bytes.
+//
+// The window of a text of r bytes is the eight bytes that end at q = min(r,
+// 8): window byte i is text byte q - 8 + i, and the bytes before the text
+// (i < 8 - q) count as the digit 0. Every byte is taken less "0" (t). The
+// first byte of the window that is no digit ends the run at window byte j
+// (j = 8 when there is none); shifting the 64-bit window up by 8 * (8 - j)
+// bits pushes the bytes from j on out and brings zeros in below, so the run
+// stands right-aligned behind leading zeros and converts like a run of
+// exactly eight digits. Its length is j - (8 - q).
+//
+// Loads: with r >= 4, the words at 0 and at q - 4, both inside the count
+// (for q < 8 the first one is shifted up to its place, its bytes from q - 4
+// on falling out); with r < 4, the bytes 0, r / 2 and r - 1 (repetitions
+// for r < 3, shifted out).
+
+inline uint32_t load_word(const unsigned char *p)
+{
+    uint32_t w;
+    __builtin_memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr uint32_t ascii_zero_bytes = 0x30303030u;
+
+// t: four bytes less "0", subtracted as one 32-bit number. Bit 7 of byte i
+// of the result is set when byte i is no digit. A digit has t in 0..9, so
+// t | (t + 0x76) stays below 0x80; t in 0x0A..0x7F gives t + 0x76 >= 0x80;
+// t from 0x80 on has bit 7 itself. The borrow of a byte below "0" and the
+// carry of t + 0x76 for t >= 0x8A reach only the bytes above a byte that is
+// no digit, so the lowest flag is exact, and only the lowest one is used.
+inline uint32_t nondigit_bytes(uint32_t t) { return (t | (t + 0x76767676u)) & 0x80808080u; }
+
+// Four digit values d0..d3 (byte 0 the leading digit) -> d0d1d2d3, 0..9999.
+// t * 0xA01 = t + (10 * t << 8): byte k becomes d(k) + 10 * d(k-1) <= 99,
+// without carries, so bytes 1 and 3 hold the pairs P0 = d0d1 and P1 = d2d3;
+// shifted down and masked, P0 + (P1 << 16). Times 0x640001 = 1 + (100 <<
+// 16), bits 16..31 receive P1 + 100 * P0 <= 9999 (P0 below bit 8 carries
+// nothing up; 100 * P1 << 32 falls out).
+inline uint32_t four_digit_value(uint32_t t)
+{
+    uint32_t pairs = (t * 0xA01u >> 8) & 0x00FF00FFu;
+    return pairs * 0x640001u >> 16;
+}
+
+struct digit_window {
+    uint32_t value;  // the number formed by the leading `digits` digits
+    unsigned digits; // leading digits among the first min(r, 8) bytes
+};
+
+// The leading digits of the counted text of r >= 1 bytes at p, at most 8.
+inline digit_window read_window(const unsigned char *p, size_t r)
+{
+    uint32_t low, high; // window bytes 0..3 and 4..7, less "0"
+    unsigned q;
+    if (r >= 4) {
+        q = r < 8 ? unsigned(r) : 8u;
+        unsigned half = 32 - 4 * q; // two shifts of 4 * (8 - q), 0..16: 32 bits in all for q = 4
+        low = ((load_word(p) - ascii_zero_bytes) << half) << half;
+        high = load_word(p + q - 4) - ascii_zero_bytes;
+    } else {
+        q = unsigned(r);
+        uint32_t bytes = uint32_t(p[0]) | uint32_t(p[r >> 1]) << 8 | uint32_t(p[r - 1]) << 16;
+        low = 0;
+        high = (bytes - ascii_zero_bytes) << (32 - 8 * q);
+    }
+    uint32_t flags_low = nondigit_bytes(low), flags_high = nondigit_bytes(high);
+    if (__builtin_expect((flags_low | flags_high) == 0, 1)) // the run fills the window
+        return {four_digit_value(low) * 10000u + four_digit_value(high), q};
+    // The run ends at window byte j: in the low half when it has a flag
+    // (bit 7 + 8 * j), else in the high half. With bit 31 forced on, both
+    // counts are defined and the choice is a conditional move.
+    unsigned j_low = unsigned(__builtin_ctz(flags_low | 0x80000000u)) >> 3;
+    unsigned j_high = 4 + (unsigned(__builtin_ctz(flags_high | 0x80000000u)) >> 3);
+    unsigned j = flags_low ? j_low : j_high;
+    // The 64-bit window shifted up by 8 * (8 - j), 8..56 bits, in halves:
+    // by s >= 32 the low half moves up by s - 32 and zeros follow, by s <
+    // 32 both halves move and the high one takes the low one's top bytes.
+    unsigned s = 64 - 8 * j;
+    uint32_t moved_low = low << (s & 31);
+    uint32_t moved_high = (high << (s & 31)) | ((low >> 1) >> (31 - (s & 31)));
+    uint32_t run_low = s >= 32 ? 0 : moved_low;
+    uint32_t run_high = s >= 32 ? moved_low : moved_high;
+    unsigned digits = j + q - 8;
+    uint32_t value = four_digit_value(run_low) * 10000u + four_digit_value(run_high);
+    // j = 0 (no digit at all, q = 8) leaves no run: value 0.
+    return {digits ? value : 0u, digits};
+}
+
+// A parser's result from the magnitude v, with the sign known only at run
+// time, and the end pointer at p.
+template <class Shape>
+typename Shape::result finish_signed(typename Shape::carrier v, const unsigned char *p, bool negative,
+                                     char **end)
+{
+    store_end(end, p);
+    return Shape::with_sign(v, negative);
+}
+
+// The rare ends of a run whose sign is known only at run time: saturation,
+// and the checked digit loop for runs longer than the type's width.
+template <class Shape>
+[[gnu::noinline, gnu::cold]] typename Shape::result saturate_signed(counted_text in, bool negative, char **end)
+{
+    return negative ? saturate<Shape, false, true>(in, end) : saturate<Shape, false, false>(in, end);
+}
+
+template <class Shape>
+[[gnu::noinline]] typename Shape::result accumulate_signed(typename Shape::carrier v, counted_text in,
+                                                           bool negative, char **end)
+{
+    return negative ? accumulate<Shape, false, true>(v, in, end) : accumulate<Shape, false, false>(v, in, end);
+}
+
+// A run that fills the first window, with more text after it: p on its
+// first digit, r > 8, `high` the value of its first eight digits. The second
+// window makes at most sixteen digits, below 10^16, so for the 32-bit
+// shapes one 64-bit comparison with the sign's largest magnitude decides
+// (longer runs continue in the checked loop from that value, which is
+// exact). For the 64-bit shapes `extra` more digits complete the width (4
+// for 2^64 - 1, 3 for 2^63): with v the first sixteen and w the next
+// `extra`, a run of exactly the full width overflows when v > prefix_limit,
+// or v == prefix_limit and w > tail_limit (unsigned: 1844674407370955 and
+// 1615; signed: 9223372036854775 and 807, 808 after "-"). Fewer cannot
+// overflow; more go to the checked loop from v, which also gives leading
+// zeros their due.
+template <class Shape>
+[[gnu::noinline]] typename Shape::result counted_long_run(const unsigned char *p, size_t r, uint32_t high,
+                                                          bool negative, char **end)
+{
+    using carrier = typename Shape::carrier;
+    p += 8;
+    r -= 8;
+    digit_window w = read_window(p, r);
+    uint64_t v = uint64_t(high) * radix_powers<10>.value[w.digits] + w.value;
+    bool more = w.digits == 8 && r > 8;
+    p += w.digits;
+    r -= w.digits;
+    if constexpr (sizeof(carrier) == 4) {
+        if (v > (negative ? Shape::max_negative : Shape::max_positive))
+            return saturate_signed<Shape>(counted_text{p, r}, negative, end);
+        if (more)
+            return accumulate_signed<Shape>(carrier(v), counted_text{p, r}, negative, end);
+        return finish_signed<Shape>(carrier(v), p, negative, end);
+    } else {
+        if (!more)
+            return finish_signed<Shape>(v, p, negative, end);
+        constexpr unsigned extra = Shape::unchecked_digits + 1 - 16;
+        constexpr uint64_t scale = radix_powers<10>.value[extra];
+        constexpr uint64_t prefix_limit = Shape::max_positive / scale;
+        static_assert(extra < 8);
+        digit_window t = read_window(p, r);
+        if (t.digits < extra)
+            return finish_signed<Shape>(v * radix_powers<10>.value[t.digits] + t.value, p + t.digits, negative, end);
+        if (t.digits > extra)
+            return accumulate_signed<Shape>(v, counted_text{p, r}, negative, end);
+        uint64_t tail_limit = (negative ? Shape::max_negative : Shape::max_positive) - prefix_limit * scale;
+        if (v > prefix_limit || (v == prefix_limit && t.value > tail_limit))
+            return saturate_signed<Shape>(counted_text{p + extra, r - extra}, negative, end);
+        return finish_signed<Shape>(v * scale + t.value, p + extra, negative, end);
+    }
+}
+
+// The counted decimal parser of the generic variant. The sign is read
+// without a branch on its value (half the numerals of a signed column may
+// carry one), and the digits by windows.
+template <class Shape>
+typename Shape::result counted_by_windows(const char *text, size_t count, char **end)
+{
+    static_assert(Shape::radix == 10 && Shape::unchecked_digits >= 8);
+    const unsigned char *p = bytes_of(text);
+    if (count == 0)
+        return no_number<Shape>(text, end);
+    unsigned c = p[0];
+    bool negative = c == '-';
+    unsigned sign = ((c - '+') & ~2u) == 0; // "+" (0x2B) or "-" (0x2D)
+    p += sign;
+    size_t r = count - sign;
+    if (r == 0)
+        return no_number<Shape>(text, end);
+    digit_window w = read_window(p, r);
+    if (w.digits == 0)
+        return no_number<Shape>(text, end);
+    if (w.digits == 8 && r > 8)
+        return counted_long_run<Shape>(p, r, w.value, negative, end);
+    return finish_signed<Shape>(w.value, p + w.digits, negative, end);
+}
+
+// The generic variants' algorithm: the counted form by windows, the
+// terminated form by the digit loop.
+struct windows_and_digit_loop : digit_loop {
+    template <class Shape>
+    static typename Shape::result counted(const char *text, size_t count, char **end)
+    {
+        return counted_by_windows<Shape>(text, count, end);
+    }
+};
+
 // A complete parser: the front end, then Algorithm::run<Shape, Negative>
 // (digit_loop or the SSE4.2 unit's sixteen_byte_blocks) from the position
 // after the first digit d, with the sign as a template parameter.
@@ -389,10 +592,14 @@ typename Shape::result parse_terminated(const char *text, char **end)
     return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
 }
 
+// An algorithm may bring a counted parser of its own (Algorithm::counted).
 template <class Shape, class Algorithm>
 typename Shape::result parse_counted(const char *text, size_t count, char **end)
 {
-    return parse<Shape, Algorithm>(counted_text{bytes_of(text), count}, end);
+    if constexpr (requires { Algorithm::template counted<Shape>(text, count, end); })
+        return Algorithm::template counted<Shape>(text, count, end);
+    else
+        return parse<Shape, Algorithm>(counted_text{bytes_of(text), count}, end);
 }
 
 } // namespace
