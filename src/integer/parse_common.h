@@ -421,6 +421,43 @@ struct digit_window {
     unsigned digits; // leading digits among the first min(r, 8) bytes
 };
 
+// The run of the window (low, high: window bytes 0..3 and 4..7, less "0")
+// of a text whose first min(r, 8) = q bytes it holds, when some byte of it
+// is no digit.
+inline digit_window window_run(uint32_t low, uint32_t high, unsigned q)
+{
+    uint32_t flags_low = nondigit_bytes(low), flags_high = nondigit_bytes(high);
+    // The run ends at window byte j, 1..7 here: the lowest flag of the
+    // 64-bit window is bit 8 * j + 7, found by two bit scans and a
+    // conditional move (where the run ends is what the data decides, so no
+    // branch), and the window is shifted up by s = 8 * (8 - j), 8..56 bits,
+    // by a double shift and two conditional moves for s >= 32. Written out,
+    // as the compiler turns the selections into branches.
+    unsigned j, scratch;
+    uint32_t run_low = low, run_high = high;
+    __asm__("bsf %[fh], %[j]\n\t"    // flags_high is not 0 when flags_low is
+            "add $32, %[j]\n\t"
+            "bsf %[fl], %[t]\n\t"    // ZF: flags_low is 0
+            "cmovnz %[t], %[j]\n\t"
+            "shr $3, %[j]\n\t"
+            "mov $8, %%ecx\n\t"
+            "sub %[j], %%ecx\n\t"
+            "shl $3, %%ecx\n\t"
+            "shld %%cl, %[lo], %[hi]\n\t"
+            "shl %%cl, %[lo]\n\t"
+            "xor %[t], %[t]\n\t"
+            "test $32, %%cl\n\t"
+            "cmovnz %[lo], %[hi]\n\t"
+            "cmovnz %[t], %[lo]"
+            : [j] "=&r"(j), [t] "=&r"(scratch), [lo] "+r"(run_low), [hi] "+r"(run_high)
+            : [fl] "r"(flags_low), [fh] "r"(flags_high)
+            : "ecx", "cc");
+    unsigned digits = j + q - 8;
+    uint32_t value = four_digit_value(run_low) * 10000u + four_digit_value(run_high);
+    // j = 0 (no digit at all, q = 8) leaves no run: value 0.
+    return {digits ? value : 0u, digits};
+}
+
 // The leading digits of the counted text of r >= 1 bytes at p, at most 8.
 inline digit_window read_window(const unsigned char *p, size_t r)
 {
@@ -437,27 +474,9 @@ inline digit_window read_window(const unsigned char *p, size_t r)
         low = 0;
         high = (bytes - ascii_zero_bytes) << (32 - 8 * q);
     }
-    uint32_t flags_low = nondigit_bytes(low), flags_high = nondigit_bytes(high);
-    if (__builtin_expect((flags_low | flags_high) == 0, 1)) // the run fills the window
+    if (__builtin_expect((nondigit_bytes(low) | nondigit_bytes(high)) == 0, 1)) // the run fills the window
         return {four_digit_value(low) * 10000u + four_digit_value(high), q};
-    // The run ends at window byte j: in the low half when it has a flag
-    // (bit 7 + 8 * j), else in the high half. With bit 31 forced on, both
-    // counts are defined and the choice is a conditional move.
-    unsigned j_low = unsigned(__builtin_ctz(flags_low | 0x80000000u)) >> 3;
-    unsigned j_high = 4 + (unsigned(__builtin_ctz(flags_high | 0x80000000u)) >> 3);
-    unsigned j = flags_low ? j_low : j_high;
-    // The 64-bit window shifted up by 8 * (8 - j), 8..56 bits, in halves:
-    // by s >= 32 the low half moves up by s - 32 and zeros follow, by s <
-    // 32 both halves move and the high one takes the low one's top bytes.
-    unsigned s = 64 - 8 * j;
-    uint32_t moved_low = low << (s & 31);
-    uint32_t moved_high = (high << (s & 31)) | ((low >> 1) >> (31 - (s & 31)));
-    uint32_t run_low = s >= 32 ? 0 : moved_low;
-    uint32_t run_high = s >= 32 ? moved_low : moved_high;
-    unsigned digits = j + q - 8;
-    uint32_t value = four_digit_value(run_low) * 10000u + four_digit_value(run_high);
-    // j = 0 (no digit at all, q = 8) leaves no run: value 0.
-    return {digits ? value : 0u, digits};
+    return window_run(low, high, q);
 }
 
 // A parser's result from the magnitude v, with the sign known only at run
