@@ -321,9 +321,10 @@ inline uint64_t join_chunks(uint32_t hi, unsigned k, uint32_t lo)
 // 32-bit registers without any test but the digit test (one chunk for the
 // 32-bit shapes; two chunks joined by one multiplication for the 64-bit
 // ones, 18 decimal digits, below 10^18 < 2^63), then the checked loop takes
-// over for the rest of a longer run.
-template <class Shape, bool ReportRange, bool Negative, class Input>
-typename Shape::result digit_run(Input in, unsigned d, char **end)
+// over for the rest of a longer run. Ends gives the two ways out:
+// finish(v, p) for a run that ended, longer(v, in) for the checked loop.
+template <class Shape, class Input, class Ends>
+typename Shape::result digit_run_to(Input in, unsigned d, Ends ends)
 {
     using carrier = typename Shape::carrier;
     constexpr unsigned chunk = Shape::chunk_digits;
@@ -332,11 +333,11 @@ typename Shape::result digit_run(Input in, unsigned d, char **end)
         // 9 decimal digits fit both signs; hexadecimal u32 takes all 8.
         constexpr unsigned first = Shape::unchecked_digits < chunk ? Shape::unchecked_digits : chunk;
         if (take_digits<Shape::radix, first - 1>(in, high) < first - 1)
-            return finish<Shape, Negative>(high, in.p, end);
-        return accumulate<Shape, ReportRange, Negative>(high, in, end);
+            return ends.finish(high, in.p);
+        return ends.longer(high, in);
     } else {
         if (take_digits<Shape::radix, chunk - 1>(in, high) < chunk - 1)
-            return finish<Shape, Negative>(high, in.p, end);
+            return ends.finish(high, in.p);
         // Second chunk: at most as many digits as keep the joined value
         // within the unchecked range of the shape.
         constexpr unsigned second = Shape::unchecked_digits - chunk < chunk ? Shape::unchecked_digits - chunk : chunk;
@@ -345,9 +346,30 @@ typename Shape::result digit_run(Input in, unsigned d, char **end)
         unsigned k = take_digits<Shape::radix, second>(in, low);
         carrier v = join_chunks<Shape::radix>(high, k, low);
         if (k < second)
-            return finish<Shape, Negative>(v, in.p, end);
+            return ends.finish(v, in.p);
+        return ends.longer(v, in);
+    }
+}
+
+// The ends of a digit run whose sign is a template parameter.
+template <class Shape, bool ReportRange, bool Negative>
+struct ends_for_sign {
+    char **end;
+    typename Shape::result finish(typename Shape::carrier v, const unsigned char *p) const
+    {
+        return zeb::iparse::finish<Shape, Negative>(v, p, end);
+    }
+    template <class Input>
+    typename Shape::result longer(typename Shape::carrier v, Input in) const
+    {
         return accumulate<Shape, ReportRange, Negative>(v, in, end);
     }
+};
+
+template <class Shape, bool ReportRange, bool Negative, class Input>
+typename Shape::result digit_run(Input in, unsigned d, char **end)
+{
+    return digit_run_to<Shape>(in, d, ends_for_sign<Shape, ReportRange, Negative>{end});
 }
 
 template <class Shape>
@@ -433,25 +455,28 @@ inline digit_window window_run(uint32_t low, uint32_t high, unsigned q)
     // branch), and the window is shifted up by s = 8 * (8 - j), 8..56 bits,
     // by a double shift and two conditional moves for s >= 32. Written out,
     // as the compiler turns the selections into branches.
-    unsigned j, scratch;
-    uint32_t run_low = low, run_high = high;
-    __asm__("bsf %[fh], %[j]\n\t"    // flags_high is not 0 when flags_low is
-            "add $32, %[j]\n\t"
-            "bsf %[fl], %[t]\n\t"    // ZF: flags_low is 0
-            "cmovnz %[t], %[j]\n\t"
-            "shr $3, %[j]\n\t"
-            "mov $8, %%ecx\n\t"
-            "sub %[j], %%ecx\n\t"
-            "shl $3, %%ecx\n\t"
+    // Four registers in all (builds with a frame pointer and the GOT
+    // register leave no more): the flags are consumed in place, and the
+    // shift count, in %cl, is all that comes out besides the run.
+    uint32_t run_low = low, run_high = high, shift = flags_low, scratch = flags_high;
+    __asm__("bsf %[fh], %[fh]\n\t"    // flags_high is not 0 when flags_low is
+            "add $32, %[fh]\n\t"
+            "bsf %[s], %[s]\n\t"      // ZF: flags_low is 0
+            "cmovz %[fh], %[s]\n\t"   // 8 * j + 7
+            "shr $3, %[s]\n\t"
+            "neg %[s]\n\t"
+            "add $8, %[s]\n\t"
+            "shl $3, %[s]\n\t"        // 8 * (8 - j)
             "shld %%cl, %[lo], %[hi]\n\t"
             "shl %%cl, %[lo]\n\t"
-            "xor %[t], %[t]\n\t"
+            "xor %[fh], %[fh]\n\t"
             "test $32, %%cl\n\t"
             "cmovnz %[lo], %[hi]\n\t"
-            "cmovnz %[t], %[lo]"
-            : [j] "=&r"(j), [t] "=&r"(scratch), [lo] "+r"(run_low), [hi] "+r"(run_high)
-            : [fl] "r"(flags_low), [fh] "r"(flags_high)
-            : "ecx", "cc");
+            "cmovnz %[fh], %[lo]"
+            : [s] "+c"(shift), [fh] "+r"(scratch), [lo] "+r"(run_low), [hi] "+r"(run_high)
+            :
+            : "cc");
+    unsigned j = 8 - (shift >> 3);
     unsigned digits = j + q - 8;
     uint32_t value = four_digit_value(run_low) * 10000u + four_digit_value(run_high);
     // j = 0 (no digit at all, q = 8) leaves no run: value 0.
@@ -491,15 +516,15 @@ typename Shape::result finish_signed(typename Shape::carrier v, const unsigned c
 
 // The rare ends of a run whose sign is known only at run time: saturation,
 // and the checked digit loop for runs longer than the type's width.
-template <class Shape>
-[[gnu::noinline, gnu::cold]] typename Shape::result saturate_signed(counted_text in, bool negative, char **end)
+template <class Shape, class Input>
+[[gnu::noinline, gnu::cold]] typename Shape::result saturate_signed(Input in, bool negative, char **end)
 {
     return negative ? saturate<Shape, false, true>(in, end) : saturate<Shape, false, false>(in, end);
 }
 
-template <class Shape>
-[[gnu::noinline]] typename Shape::result accumulate_signed(typename Shape::carrier v, counted_text in,
-                                                           bool negative, char **end)
+template <class Shape, class Input>
+[[gnu::noinline]] typename Shape::result accumulate_signed(typename Shape::carrier v, Input in, bool negative,
+                                                           char **end)
 {
     return negative ? accumulate<Shape, false, true>(v, in, end) : accumulate<Shape, false, false>(v, in, end);
 }
@@ -578,9 +603,62 @@ typename Shape::result counted_by_windows(const char *text, size_t count, char *
     return finish_signed<Shape>(w.value, p + w.digits, negative, end);
 }
 
-// The generic variants' algorithm: the counted form by windows, the
-// terminated form by the digit loop.
-struct windows_and_digit_loop : digit_loop {
+// ---- terminated text ----------------------------------------------------------
+//
+// A terminated text may be read only a byte at a time, each once the byte
+// before it is known to be no NUL, so its digits come one by one. What is
+// spared is the entry: a sign is passed over without a branch on it (the
+// byte after a sign may be read, a sign being no NUL), and the digit run
+// keeps the sign as a value, negating at the end by a conditional move, so
+// that a column of numerals with and without "-" costs no misprediction.
+// White space, and text without a digit after the optional sign, take the
+// general front end. This is for the signed shapes.
+
+// The ends of a digit run whose sign is known at run time.
+template <class Shape>
+struct ends_for_sign_value {
+    bool negative;
+    char **end;
+    typename Shape::result finish(typename Shape::carrier v, const unsigned char *p) const
+    {
+        return finish_signed<Shape>(v, p, negative, end);
+    }
+    template <class Input>
+    typename Shape::result longer(typename Shape::carrier v, Input in) const
+    {
+        return accumulate_signed<Shape>(v, in, negative, end);
+    }
+};
+
+// Unsigned columns rarely carry a sign: they keep the front end that tests
+// for a digit first and the digit run per sign.
+template <class Shape>
+typename Shape::result terminated_with_sign_value(const char *text, char **end)
+{
+    if constexpr (!Shape::is_signed)
+        return parse<Shape, digit_loop>(terminated_text{bytes_of(text)}, end);
+    const unsigned char *p = bytes_of(text);
+    unsigned c = p[0];
+    bool negative = c == '-';
+    unsigned sign = ((c - '+') & ~2u) == 0; // "+" (0x2B) or "-" (0x2D)
+    unsigned d = digit_value<Shape::radix>(p[sign]);
+    if (__builtin_expect(d >= Shape::radix, 0))
+        return parse<Shape, digit_loop>(terminated_text{p}, end);
+    return digit_run_to<Shape>(terminated_text{p + sign + 1}, d, ends_for_sign_value<Shape>{negative, end});
+}
+
+// The algorithm of the octal and hexadecimal parsers: the terminated form
+// as above, the counted form by the digit loop.
+struct digit_loop_with_sign_value : digit_loop {
+    template <class Shape>
+    static typename Shape::result terminated(const char *text, char **end)
+    {
+        return terminated_with_sign_value<Shape>(text, end);
+    }
+};
+
+// The generic decimal variants' algorithm: the counted form by windows.
+struct windows_and_digit_loop : digit_loop_with_sign_value {
     template <class Shape>
     static typename Shape::result counted(const char *text, size_t count, char **end)
     {
@@ -605,13 +683,17 @@ typename Shape::result parse(Input in, char **end)
 }
 
 // The two API forms of a shape.
+// An algorithm may bring a parser of its own for either form
+// (Algorithm::terminated, Algorithm::counted).
 template <class Shape, class Algorithm>
 typename Shape::result parse_terminated(const char *text, char **end)
 {
-    return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
+    if constexpr (requires { Algorithm::template terminated<Shape>(text, end); })
+        return Algorithm::template terminated<Shape>(text, end);
+    else
+        return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
 }
 
-// An algorithm may bring a counted parser of its own (Algorithm::counted).
 template <class Shape, class Algorithm>
 typename Shape::result parse_counted(const char *text, size_t count, char **end)
 {
