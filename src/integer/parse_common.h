@@ -321,9 +321,10 @@ inline uint64_t join_chunks(uint32_t hi, unsigned k, uint32_t lo)
 // 32-bit registers without any test but the digit test (one chunk for the
 // 32-bit shapes; two chunks joined by one multiplication for the 64-bit
 // ones, 18 decimal digits, below 10^18 < 2^63), then the checked loop takes
-// over for the rest of a longer run.
-template <class Shape, bool ReportRange, bool Negative, class Input>
-typename Shape::result digit_run(Input in, unsigned d, char **end)
+// over for the rest of a longer run. Ends gives the two ways out:
+// finish(v, p) for a run that ended, longer(v, in) for the checked loop.
+template <class Shape, class Input, class Ends>
+typename Shape::result digit_run_to(Input in, unsigned d, Ends ends)
 {
     using carrier = typename Shape::carrier;
     constexpr unsigned chunk = Shape::chunk_digits;
@@ -332,11 +333,11 @@ typename Shape::result digit_run(Input in, unsigned d, char **end)
         // 9 decimal digits fit both signs; hexadecimal u32 takes all 8.
         constexpr unsigned first = Shape::unchecked_digits < chunk ? Shape::unchecked_digits : chunk;
         if (take_digits<Shape::radix, first - 1>(in, high) < first - 1)
-            return finish<Shape, Negative>(high, in.p, end);
-        return accumulate<Shape, ReportRange, Negative>(high, in, end);
+            return ends.finish(high, in.p);
+        return ends.longer(high, in);
     } else {
         if (take_digits<Shape::radix, chunk - 1>(in, high) < chunk - 1)
-            return finish<Shape, Negative>(high, in.p, end);
+            return ends.finish(high, in.p);
         // Second chunk: at most as many digits as keep the joined value
         // within the unchecked range of the shape.
         constexpr unsigned second = Shape::unchecked_digits - chunk < chunk ? Shape::unchecked_digits - chunk : chunk;
@@ -345,9 +346,30 @@ typename Shape::result digit_run(Input in, unsigned d, char **end)
         unsigned k = take_digits<Shape::radix, second>(in, low);
         carrier v = join_chunks<Shape::radix>(high, k, low);
         if (k < second)
-            return finish<Shape, Negative>(v, in.p, end);
+            return ends.finish(v, in.p);
+        return ends.longer(v, in);
+    }
+}
+
+// The ends of a digit run whose sign is a template parameter.
+template <class Shape, bool ReportRange, bool Negative>
+struct ends_for_sign {
+    char **end;
+    typename Shape::result finish(typename Shape::carrier v, const unsigned char *p) const
+    {
+        return zeb::iparse::finish<Shape, Negative>(v, p, end);
+    }
+    template <class Input>
+    typename Shape::result longer(typename Shape::carrier v, Input in) const
+    {
         return accumulate<Shape, ReportRange, Negative>(v, in, end);
     }
+};
+
+template <class Shape, bool ReportRange, bool Negative, class Input>
+typename Shape::result digit_run(Input in, unsigned d, char **end)
+{
+    return digit_run_to<Shape>(in, d, ends_for_sign<Shape, ReportRange, Negative>{end});
 }
 
 template <class Shape>
@@ -363,6 +385,284 @@ struct digit_loop {
     static typename Shape::result run(Input in, unsigned d, char **end)
     {
         return digit_run<Shape, false, Negative>(in, d, end);
+    }
+};
+
+// ---- counted decimal text, eight bytes at a time ----------------------------
+//
+// A counted text may be read anywhere inside its count, so the decimal
+// parsers of the generic variant classify and convert up to eight digits at
+// once in general-purpose registers, with no branch that depends on where
+// the run of digits ends within those eight bytes.
+//
+// The window of a text of r bytes is the eight bytes that end at q = min(r,
+// 8): window byte i is text byte q - 8 + i, and the bytes before the text
+// (i < 8 - q) count as the digit 0. Every byte is taken less "0" (t). The
+// first byte of the window that is no digit ends the run at window byte j
+// (j = 8 when there is none); shifting the 64-bit window up by 8 * (8 - j)
+// bits pushes the bytes from j on out and brings zeros in below, so the run
+// stands right-aligned behind leading zeros and converts like a run of
+// exactly eight digits. Its length is j - (8 - q).
+//
+// Loads: with r >= 4, the words at 0 and at q - 4, both inside the count
+// (for q < 8 the first one is shifted up to its place, its bytes from q - 4
+// on falling out); with r < 4, the bytes 0, r / 2 and r - 1 (repetitions
+// for r < 3, shifted out).
+
+inline uint32_t load_word(const unsigned char *p)
+{
+    uint32_t w;
+    __builtin_memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr uint32_t ascii_zero_bytes = 0x30303030u;
+
+// t: four bytes less "0", subtracted as one 32-bit number. Bit 7 of byte i
+// of the result is set when byte i is no digit. A digit has t in 0..9, so
+// t | (t + 0x76) stays below 0x80; t in 0x0A..0x7F gives t + 0x76 >= 0x80;
+// t from 0x80 on has bit 7 itself. The borrow of a byte below "0" and the
+// carry of t + 0x76 for t >= 0x8A reach only the bytes above a byte that is
+// no digit, so the lowest flag is exact, and only the lowest one is used.
+inline uint32_t nondigit_bytes(uint32_t t) { return (t | (t + 0x76767676u)) & 0x80808080u; }
+
+// Four digit values d0..d3 (byte 0 the leading digit) -> d0d1d2d3, 0..9999.
+// t * 0xA01 = t + (10 * t << 8): byte k becomes d(k) + 10 * d(k-1) <= 99,
+// without carries, so bytes 1 and 3 hold the pairs P0 = d0d1 and P1 = d2d3;
+// shifted down and masked, P0 + (P1 << 16). Times 0x640001 = 1 + (100 <<
+// 16), bits 16..31 receive P1 + 100 * P0 <= 9999 (P0 below bit 8 carries
+// nothing up; 100 * P1 << 32 falls out).
+inline uint32_t four_digit_value(uint32_t t)
+{
+    uint32_t pairs = (t * 0xA01u >> 8) & 0x00FF00FFu;
+    return pairs * 0x640001u >> 16;
+}
+
+struct digit_window {
+    uint32_t value;  // the number formed by the leading `digits` digits
+    unsigned digits; // leading digits among the first min(r, 8) bytes
+};
+
+// The run of the window (low, high: window bytes 0..3 and 4..7, less "0")
+// of a text whose first min(r, 8) = q bytes it holds, when some byte of it
+// is no digit.
+inline digit_window window_run(uint32_t low, uint32_t high, unsigned q)
+{
+    uint32_t flags_low = nondigit_bytes(low), flags_high = nondigit_bytes(high);
+    // The run ends at window byte j, 1..7 here: the lowest flag of the
+    // 64-bit window is bit 8 * j + 7, found by two bit scans and a
+    // conditional move (where the run ends is what the data decides, so no
+    // branch), and the window is shifted up by s = 8 * (8 - j), 8..56 bits,
+    // by a double shift and two conditional moves for s >= 32. Written out,
+    // as the compiler turns the selections into branches.
+    // Four registers in all (builds with a frame pointer and the GOT
+    // register leave no more): the flags are consumed in place, and the
+    // shift count, in %cl, is all that comes out besides the run.
+    uint32_t run_low = low, run_high = high, shift = flags_low, scratch = flags_high;
+    __asm__("bsf %[fh], %[fh]\n\t"    // flags_high is not 0 when flags_low is
+            "add $32, %[fh]\n\t"
+            "bsf %[s], %[s]\n\t"      // ZF: flags_low is 0
+            "cmovz %[fh], %[s]\n\t"   // 8 * j + 7
+            "shr $3, %[s]\n\t"
+            "neg %[s]\n\t"
+            "add $8, %[s]\n\t"
+            "shl $3, %[s]\n\t"        // 8 * (8 - j)
+            "shld %%cl, %[lo], %[hi]\n\t"
+            "shl %%cl, %[lo]\n\t"
+            "xor %[fh], %[fh]\n\t"
+            "test $32, %%cl\n\t"
+            "cmovnz %[lo], %[hi]\n\t"
+            "cmovnz %[fh], %[lo]"
+            : [s] "+c"(shift), [fh] "+r"(scratch), [lo] "+r"(run_low), [hi] "+r"(run_high)
+            :
+            : "cc");
+    unsigned j = 8 - (shift >> 3);
+    unsigned digits = j + q - 8;
+    uint32_t value = four_digit_value(run_low) * 10000u + four_digit_value(run_high);
+    // j = 0 (no digit at all, q = 8) leaves no run: value 0.
+    return {digits ? value : 0u, digits};
+}
+
+// The leading digits of the counted text of r >= 1 bytes at p, at most 8.
+inline digit_window read_window(const unsigned char *p, size_t r)
+{
+    uint32_t low, high; // window bytes 0..3 and 4..7, less "0"
+    unsigned q;
+    if (r >= 4) {
+        q = r < 8 ? unsigned(r) : 8u;
+        unsigned half = 32 - 4 * q; // two shifts of 4 * (8 - q), 0..16: 32 bits in all for q = 4
+        low = ((load_word(p) - ascii_zero_bytes) << half) << half;
+        high = load_word(p + q - 4) - ascii_zero_bytes;
+    } else {
+        q = unsigned(r);
+        uint32_t bytes = uint32_t(p[0]) | uint32_t(p[r >> 1]) << 8 | uint32_t(p[r - 1]) << 16;
+        low = 0;
+        high = (bytes - ascii_zero_bytes) << (32 - 8 * q);
+    }
+    if (__builtin_expect((nondigit_bytes(low) | nondigit_bytes(high)) == 0, 1)) // the run fills the window
+        return {four_digit_value(low) * 10000u + four_digit_value(high), q};
+    return window_run(low, high, q);
+}
+
+// A parser's result from the magnitude v, with the sign known only at run
+// time, and the end pointer at p.
+template <class Shape>
+typename Shape::result finish_signed(typename Shape::carrier v, const unsigned char *p, bool negative,
+                                     char **end)
+{
+    store_end(end, p);
+    return Shape::with_sign(v, negative);
+}
+
+// The rare ends of a run whose sign is known only at run time: saturation,
+// and the checked digit loop for runs longer than the type's width.
+template <class Shape, class Input>
+[[gnu::noinline, gnu::cold]] typename Shape::result saturate_signed(Input in, bool negative, char **end)
+{
+    return negative ? saturate<Shape, false, true>(in, end) : saturate<Shape, false, false>(in, end);
+}
+
+template <class Shape, class Input>
+[[gnu::noinline]] typename Shape::result accumulate_signed(typename Shape::carrier v, Input in, bool negative,
+                                                           char **end)
+{
+    return negative ? accumulate<Shape, false, true>(v, in, end) : accumulate<Shape, false, false>(v, in, end);
+}
+
+// A run that fills the first window, with more text after it: p on its
+// first digit, r > 8, `high` the value of its first eight digits. The second
+// window makes at most sixteen digits, below 10^16, so for the 32-bit
+// shapes one 64-bit comparison with the sign's largest magnitude decides
+// (longer runs continue in the checked loop from that value, which is
+// exact). For the 64-bit shapes `extra` more digits complete the width (4
+// for 2^64 - 1, 3 for 2^63): with v the first sixteen and w the next
+// `extra`, a run of exactly the full width overflows when v > prefix_limit,
+// or v == prefix_limit and w > tail_limit (unsigned: 1844674407370955 and
+// 1615; signed: 9223372036854775 and 807, 808 after "-"). Fewer cannot
+// overflow; more go to the checked loop from v, which also gives leading
+// zeros their due.
+template <class Shape>
+[[gnu::noinline]] typename Shape::result counted_long_run(const unsigned char *p, size_t r, uint32_t high,
+                                                          bool negative, char **end)
+{
+    using carrier = typename Shape::carrier;
+    p += 8;
+    r -= 8;
+    digit_window w = read_window(p, r);
+    uint64_t v = uint64_t(high) * radix_powers<10>.value[w.digits] + w.value;
+    bool more = w.digits == 8 && r > 8;
+    p += w.digits;
+    r -= w.digits;
+    if constexpr (sizeof(carrier) == 4) {
+        if (v > (negative ? Shape::max_negative : Shape::max_positive))
+            return saturate_signed<Shape>(counted_text{p, r}, negative, end);
+        if (more)
+            return accumulate_signed<Shape>(carrier(v), counted_text{p, r}, negative, end);
+        return finish_signed<Shape>(carrier(v), p, negative, end);
+    } else {
+        if (!more)
+            return finish_signed<Shape>(v, p, negative, end);
+        constexpr unsigned extra = Shape::unchecked_digits + 1 - 16;
+        constexpr uint64_t scale = radix_powers<10>.value[extra];
+        constexpr uint64_t prefix_limit = Shape::max_positive / scale;
+        static_assert(extra < 8);
+        digit_window t = read_window(p, r);
+        if (t.digits < extra)
+            return finish_signed<Shape>(v * radix_powers<10>.value[t.digits] + t.value, p + t.digits, negative, end);
+        if (t.digits > extra)
+            return accumulate_signed<Shape>(v, counted_text{p, r}, negative, end);
+        uint64_t tail_limit = (negative ? Shape::max_negative : Shape::max_positive) - prefix_limit * scale;
+        if (v > prefix_limit || (v == prefix_limit && t.value > tail_limit))
+            return saturate_signed<Shape>(counted_text{p + extra, r - extra}, negative, end);
+        return finish_signed<Shape>(v * scale + t.value, p + extra, negative, end);
+    }
+}
+
+// The counted decimal parser of the generic variant. The sign is read
+// without a branch on its value (half the numerals of a signed column may
+// carry one), and the digits by windows.
+template <class Shape>
+typename Shape::result counted_by_windows(const char *text, size_t count, char **end)
+{
+    static_assert(Shape::radix == 10 && Shape::unchecked_digits >= 8);
+    const unsigned char *p = bytes_of(text);
+    if (count == 0)
+        return no_number<Shape>(text, end);
+    unsigned c = p[0];
+    bool negative = c == '-';
+    unsigned sign = ((c - '+') & ~2u) == 0; // "+" (0x2B) or "-" (0x2D)
+    p += sign;
+    size_t r = count - sign;
+    if (r == 0)
+        return no_number<Shape>(text, end);
+    digit_window w = read_window(p, r);
+    if (w.digits == 0)
+        return no_number<Shape>(text, end);
+    if (w.digits == 8 && r > 8)
+        return counted_long_run<Shape>(p, r, w.value, negative, end);
+    return finish_signed<Shape>(w.value, p + w.digits, negative, end);
+}
+
+// ---- terminated text ----------------------------------------------------------
+//
+// A terminated text may be read only a byte at a time, each once the byte
+// before it is known to be no NUL, so its digits come one by one. What is
+// spared is the entry: a sign is passed over without a branch on it (the
+// byte after a sign may be read, a sign being no NUL), and the digit run
+// keeps the sign as a value, negating at the end by a conditional move, so
+// that a column of numerals with and without "-" costs no misprediction.
+// White space, and text without a digit after the optional sign, take the
+// general front end. This is for the signed shapes.
+
+// The ends of a digit run whose sign is known at run time.
+template <class Shape>
+struct ends_for_sign_value {
+    bool negative;
+    char **end;
+    typename Shape::result finish(typename Shape::carrier v, const unsigned char *p) const
+    {
+        return finish_signed<Shape>(v, p, negative, end);
+    }
+    template <class Input>
+    typename Shape::result longer(typename Shape::carrier v, Input in) const
+    {
+        return accumulate_signed<Shape>(v, in, negative, end);
+    }
+};
+
+// Unsigned columns rarely carry a sign: they keep the front end that tests
+// for a digit first and the digit run per sign.
+template <class Shape>
+typename Shape::result terminated_with_sign_value(const char *text, char **end)
+{
+    if constexpr (!Shape::is_signed)
+        return parse<Shape, digit_loop>(terminated_text{bytes_of(text)}, end);
+    const unsigned char *p = bytes_of(text);
+    unsigned c = p[0];
+    bool negative = c == '-';
+    unsigned sign = ((c - '+') & ~2u) == 0; // "+" (0x2B) or "-" (0x2D)
+    unsigned d = digit_value<Shape::radix>(p[sign]);
+    if (__builtin_expect(d >= Shape::radix, 0))
+        return parse<Shape, digit_loop>(terminated_text{p}, end);
+    return digit_run_to<Shape>(terminated_text{p + sign + 1}, d, ends_for_sign_value<Shape>{negative, end});
+}
+
+// The algorithm of the octal and hexadecimal parsers: the terminated form
+// as above, the counted form by the digit loop.
+struct digit_loop_with_sign_value : digit_loop {
+    template <class Shape>
+    static typename Shape::result terminated(const char *text, char **end)
+    {
+        return terminated_with_sign_value<Shape>(text, end);
+    }
+};
+
+// The generic decimal variants' algorithm: the counted form by windows.
+struct windows_and_digit_loop : digit_loop_with_sign_value {
+    template <class Shape>
+    static typename Shape::result counted(const char *text, size_t count, char **end)
+    {
+        return counted_by_windows<Shape>(text, count, end);
     }
 };
 
@@ -383,16 +683,24 @@ typename Shape::result parse(Input in, char **end)
 }
 
 // The two API forms of a shape.
+// An algorithm may bring a parser of its own for either form
+// (Algorithm::terminated, Algorithm::counted).
 template <class Shape, class Algorithm>
 typename Shape::result parse_terminated(const char *text, char **end)
 {
-    return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
+    if constexpr (requires { Algorithm::template terminated<Shape>(text, end); })
+        return Algorithm::template terminated<Shape>(text, end);
+    else
+        return parse<Shape, Algorithm>(terminated_text{bytes_of(text)}, end);
 }
 
 template <class Shape, class Algorithm>
 typename Shape::result parse_counted(const char *text, size_t count, char **end)
 {
-    return parse<Shape, Algorithm>(counted_text{bytes_of(text), count}, end);
+    if constexpr (requires { Algorithm::template counted<Shape>(text, count, end); })
+        return Algorithm::template counted<Shape>(text, count, end);
+    else
+        return parse<Shape, Algorithm>(counted_text{bytes_of(text), count}, end);
 }
 
 } // namespace

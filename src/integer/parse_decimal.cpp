@@ -1,6 +1,7 @@
 // Generic variants of the eight decimal parsers (F.A), reached through the
-// dispatchers in parse_dispatch.S on processors without SSE4.2: the digit
-// loop of parse_common.h, one function per row of ZEB_DECIMAL_PARSERS, from
+// dispatchers in parse_dispatch.S on processors without SSE4.2: the counted
+// form by eight-byte windows, the terminated form by the digit loop (both in
+// parse_common.h), one function per row of ZEB_DECIMAL_PARSERS, from
 // zeb_string_to_uint_generic (__ZEB_string_to_uint.A) to
 // zeb_str_to_ll_generic (__ZEB_str_to_ll.A).
 //
@@ -13,5 +14,5 @@
 #include "integer/parse_common.h"
 
 #define ZEB_GENERIC_PARSER(symbol, base, type, form, radix)                                              \
-    ZEB_STAMP_PARSER(symbol, base, type, form, radix, generic, ".A", zeb::iparse::digit_loop)
+    ZEB_STAMP_PARSER(symbol, base, type, form, radix, generic, ".A", zeb::iparse::windows_and_digit_loop)
 ZEB_DECIMAL_PARSERS(ZEB_GENERIC_PARSER)

@@ -107,9 +107,11 @@ TEST(EveryByte, IntegerParsersAtEveryPosition)
 }
 
 // Counts far beyond the readable bytes, up to (size_t)-1, so that text +
-// count wraps around the address space: the generic code stops at the
-// non-digit that ends the readable text. The SSE4.2 code may read whole
-// blocks inside the count, so it only gets counts up to the readable bytes.
+// count wraps around the address space: the octal and hexadecimal parsers
+// stop at the non-digit that ends the readable text. The decimal parsers
+// (both variants) may read whole blocks inside the count, which the count
+// must therefore not exceed, so they only get counts up to the readable
+// bytes.
 TEST(HugeCounts, StopAtTheFirstNonDigit)
 {
     guarded_buffer guard;
@@ -119,7 +121,7 @@ TEST(HugeCounts, StopAtTheFirstNonDigit)
     for (size_t t = 0; t < std::size(texts); ++t) {
         const char *text = guard.place(texts[t], lengths[t]);
         for (const int_parser &p : integer_parsers()) {
-            const bool blocks = p.radix == 10 && runs_sse42_code(p.variant);
+            const bool blocks = p.radix == 10;
             for (size_t count : counts) {
                 size_t n = blocks ? lengths[t] : count;
                 ASSERT_EQ(run_counted(p, text, n), reference(p, text, n, true))

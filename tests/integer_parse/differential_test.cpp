@@ -150,19 +150,6 @@ std::vector<std::string> random_corpus(unsigned radix, unsigned per_length)
 
 // ---- glibc ---------------------------------------------------------------------------
 
-template <class R>
-R glibc_parse(const char *text, char **end, int base)
-{
-    if constexpr (std::is_same_v<R, unsigned int>)
-        return static_cast<R>(std::strtoul(text, end, base));
-    else if constexpr (std::is_same_v<R, int>)
-        return static_cast<R>(std::strtol(text, end, base));
-    else if constexpr (std::is_same_v<R, unsigned long long>)
-        return std::strtoull(text, end, base);
-    else
-        return std::strtoll(text, end, base);
-}
-
 // glibc's base 16 also takes a "0x" prefix; there the two grammars differ.
 bool has_hex_prefix(const char *s)
 {

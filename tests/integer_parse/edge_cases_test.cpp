@@ -208,7 +208,10 @@ TEST(DecimalEdgeCases, CountEndsInsideARun)
 }
 
 // Every count is a count: 2^31 and SIZE_MAX on a short numeral inside a
-// readable buffer give what the generic variant gives.
+// readable buffer give what the generic variant gives. Such a count exceeds
+// the bytes there, which callers must not do; here the 64 zeroed bytes
+// hold every window the parsers load for these numerals of at most 20
+// characters (a stop byte within the first 24).
 TEST(DecimalEdgeCases, HugeCountsAreCounts)
 {
     char buffer[64] = {};

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -157,6 +158,20 @@ parse_outcome<R> reference_parse(const char *text, size_t count, bool counted, u
     else
         value = static_cast<R>(negative ? U(0) - U(v) : U(v));
     return {value, i, saturated};
+}
+
+// glibc's parser of the same type (long is 32 bits here).
+template <class R>
+R glibc_parse(const char *text, char **end, int base)
+{
+    if constexpr (std::is_same_v<R, unsigned int>)
+        return static_cast<R>(std::strtoul(text, end, base));
+    else if constexpr (std::is_same_v<R, int>)
+        return static_cast<R>(std::strtol(text, end, base));
+    else if constexpr (std::is_same_v<R, unsigned long long>)
+        return std::strtoull(text, end, base);
+    else
+        return std::strtoll(text, end, base);
 }
 
 // One call of a variant, with errno cleared before it.
