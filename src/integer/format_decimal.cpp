@@ -34,3 +34,4 @@ ZEB_INTEGER_FORMATTERS_32(ZEB_CUT)
 // the GOT.
 extern "C" ZEB_HIDDEN const digit_pair_table zeb_format_pairs = decimal_pairs_table;
 extern "C" ZEB_HIDDEN const digit_count_table zeb_format_digit_counts = digit_count_table_value;
+extern "C" ZEB_HIDDEN const small_text_table zeb_format_small_texts = small_text_table_value;

@@ -44,7 +44,17 @@
  * When the text and its NUL fit (size > length), both forms write exactly
  * the text and the NUL, without a branch on the digit count:
  *
- * - x < 1000 (d = 1..3 digits): q = x / 100 = x * 41 >> 12 (exact for
+ * - x < 1000 and size at least 4 (5 for the signed operations, for the
+ *   '-'): the text fits whatever its length. The entry of x in
+ *   zeb_format_small_texts (see format_tables.h) holds two 16-bit halves,
+ *   stored at p and at p + d - 1, d = 1 + (x >= 10) + (x >= 100): the
+ *   first two characters, then the last one and the NUL. Nothing is saved
+ *   on the stack, and the table is addressed from the return address of a
+ *   call to the next instruction (a link-time constant distance, no GOT).
+ *   The result is p + d - buffer, which counts the '-'.
+ *
+ * - x < 1000 with a smaller size (below, the general path):
+ *   q = x / 100 = x * 41 >> 12 (exact for
  *   x < 1000: x * 41 / 4096 exceeds x / 100 by x * 0.0000098 < 0.01, less
  *   than the distance of x / 100 to the next integer), r = x - 100 q. The
  *   character '0' + q goes to p[0], then the pair of r to p[d - 2]; for d = 1
@@ -143,16 +153,44 @@
 	.hidden	zeb_\base\()_generic
 	.type	zeb_\base\()_generic, @function
 zeb_\base\()_generic:
-	pushl	%ebx
-	pushl	%esi
-	pushl	%edi
-	/* 16(%esp) buffer, 20(%esp) size, 24(%esp) value */
-	movl	24(%esp), %eax
+	/* 4(%esp) buffer, 8(%esp) size, 12(%esp) value */
+	movl	12(%esp), %eax
 	.if \signed
 	cltd			/* %edx = -1 if negative, else 0 */
 	xorl	%edx, %eax
 	subl	%edx, %eax	/* magnitude, 2^31 for the most negative */
 	.endif
+	cmpl	$1000, %eax
+	jae	.Lzeb_\base\()_general
+	/* Below 1000 with room for 4 characters and the NUL (3 unsigned): the
+	 * text fits; %ecx = p, the two halves of the table entry at p and at
+	 * p + d - 1, and the result p + d - buffer. */
+	cmpl	$(4 + \signed), 8(%esp)
+	jb	.Lzeb_\base\()_general
+	movl	4(%esp), %ecx
+	.if \signed
+	movb	$'-', (%ecx)
+	subl	%edx, %ecx
+	.endif
+	call	1f
+1:	popl	%edx
+	movl	zeb_format_small_texts-1b(%edx,%eax,4), %edx
+	movw	%dx, (%ecx)
+	cmpl	$10, %eax
+	sbbl	$-1, %ecx
+	cmpl	$100, %eax
+	sbbl	$-1, %ecx	/* p + d - 1 */
+	shrl	$16, %edx
+	movw	%dx, (%ecx)
+	leal	1(%ecx), %eax
+	subl	4(%esp), %eax
+	ret
+.Lzeb_\base\()_general:
+	/* %eax magnitude, %edx sign mask */
+	pushl	%ebx
+	pushl	%esi
+	pushl	%edi
+	/* 16(%esp) buffer, 20(%esp) size, 24(%esp) value */
 	call	1f
 1:	popl	%ebx
 	addl	$_GLOBAL_OFFSET_TABLE_+[.-1b], %ebx

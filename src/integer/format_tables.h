@@ -79,11 +79,35 @@ constexpr digit_count_table digit_count_table_value = [] {
     return t;
 }();
 
+// Entry x (0..999): the text of x and its NUL as two 16-bit halves that
+// overlap for the shorter texts. The low half is the first two bytes of the
+// text followed by NULs (for x < 10: its digit and the NUL), the high half
+// the last digit and the NUL. Stored at p and at p + d - 1, d the digit
+// count, they write exactly the d digits and the NUL, for every d (for d = 1
+// both halves are the same two bytes at p).
+struct small_text_table {
+    uint32_t entries[1000];
+};
+constexpr small_text_table small_text_table_value = [] {
+    small_text_table t{};
+    for (uint32_t x = 0; x < 1000; ++x) {
+        char text[4] = {0, 0, 0, 0};
+        uint32_t d = x >= 100 ? 3 : x >= 10 ? 2 : 1;
+        for (uint32_t i = 0, rest = x; i < d; ++i, rest /= 10)
+            text[d - 1 - i] = static_cast<char>('0' + rest % 10);
+        uint32_t head = static_cast<unsigned char>(text[0]) | static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 8;
+        uint32_t tail = static_cast<unsigned char>(text[d - 1]); // then the NUL
+        t.entries[x] = head | tail << 16;
+    }
+    return t;
+}();
+
 // The tables under their own names; `static` because a namespace-scope
 // reference would otherwise have external linkage.
 static constexpr const uint32_t (&to_decimal_char_2)[100] = decimal_char_2_table.entries;
 static constexpr const uint32_t (&to_decimal_char_1)[10] = decimal_char_1_table.entries;
 static constexpr const char (&decimal_pairs)[100][2] = decimal_pairs_table.entries;
 static constexpr const uint32_t (&digit_count_entries)[32][2] = digit_count_table_value.entries;
+static constexpr const uint32_t (&small_text_entries)[1000] = small_text_table_value.entries;
 
 } // namespace zeb::ifmt
