@@ -46,12 +46,12 @@
  *
  * - x < 1000 and size at least 4 (5 for the signed operations, for the
  *   '-'): the text fits whatever its length. The entry of x in
- *   zeb_format_small_texts (see format_tables.h) holds two 16-bit halves,
- *   stored at p and at p + d - 1, d = 1 + (x >= 10) + (x >= 100): the
- *   first two characters, then the last one and the NUL. Nothing is saved
- *   on the stack, and the table is addressed from the return address of a
- *   call to the next instruction (a link-time constant distance, no GOT).
- *   The result is p + d - buffer, which counts the '-'.
+ *   zeb_format_small_texts (see format_tables.h) holds the first two
+ *   characters, stored at p as one 16-bit half, the last digit, stored at
+ *   p + d - 1, and the digit count d; the NUL goes to p + d. Nothing is
+ *   saved on the stack, and the table is addressed from the return address
+ *   of a call to the next instruction (a link-time constant distance, no
+ *   GOT). The result is d, plus p - buffer (the '-') for signed values.
  *
  * - x < 1000 with a smaller size (below, the general path):
  *   q = x / 100 = x * 41 >> 12 (exact for
@@ -176,14 +176,14 @@ zeb_\base\()_generic:
 1:	popl	%edx
 	movl	zeb_format_small_texts-1b(%edx,%eax,4), %edx
 	movw	%dx, (%ecx)
-	cmpl	$10, %eax
-	sbbl	$-1, %ecx
-	cmpl	$100, %eax
-	sbbl	$-1, %ecx	/* p + d - 1 */
 	shrl	$16, %edx
-	movw	%dx, (%ecx)
-	leal	1(%ecx), %eax
-	subl	4(%esp), %eax
+	movzbl	%dh, %eax	/* d */
+	movb	%dl, -1(%ecx,%eax)
+	movb	$0, (%ecx,%eax)
+	.if \signed
+	addl	%ecx, %eax
+	subl	4(%esp), %eax	/* d + 1 for a '-' */
+	.endif
 	ret
 .Lzeb_\base\()_general:
 	/* %eax magnitude, %edx sign mask */

@@ -79,25 +79,23 @@ constexpr digit_count_table digit_count_table_value = [] {
     return t;
 }();
 
-// Entry x (0..999): the text of x and its NUL as two 16-bit halves that
-// overlap for the shorter texts. The low half is the first two bytes of the
-// text followed by NULs (for x < 10: its digit and the NUL), the high half
-// the last digit and the NUL. Stored at p and at p + d - 1, d the digit
-// count, they write exactly the d digits and the NUL, for every d (for d = 1
-// both halves are the same two bytes at p).
+// Entry x (0..999), for a writer that knows the text fits: byte 0 and 1
+// the first two characters of the text of x (for x < 10 its digit and a
+// NUL), byte 2 its last digit, byte 3 its digit count d. Stored as a 16-bit
+// half at p, then byte 2 at p + d - 1 and a NUL at p + d, they write exactly
+// the d digits and the NUL, for every d (for d = 1 the byte at p + 1 is the
+// NUL of byte 1, written again).
 struct small_text_table {
     uint32_t entries[1000];
 };
 constexpr small_text_table small_text_table_value = [] {
     small_text_table t{};
     for (uint32_t x = 0; x < 1000; ++x) {
-        char text[4] = {0, 0, 0, 0};
+        unsigned char text[3] = {0, 0, 0};
         uint32_t d = x >= 100 ? 3 : x >= 10 ? 2 : 1;
         for (uint32_t i = 0, rest = x; i < d; ++i, rest /= 10)
-            text[d - 1 - i] = static_cast<char>('0' + rest % 10);
-        uint32_t head = static_cast<unsigned char>(text[0]) | static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 8;
-        uint32_t tail = static_cast<unsigned char>(text[d - 1]); // then the NUL
-        t.entries[x] = head | tail << 16;
+            text[d - 1 - i] = static_cast<unsigned char>('0' + rest % 10);
+        t.entries[x] = text[0] | uint32_t{text[1]} << 8 | uint32_t{text[d - 1]} << 16 | d << 24;
     }
     return t;
 }();
