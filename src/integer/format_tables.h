@@ -100,6 +100,19 @@ constexpr small_text_table small_text_table_value = [] {
     return t;
 }();
 
+// Entry r (0..999): the three digits of r, leading zeros included, and a
+// NUL, in text order: one 32-bit store writes the last three digits of a
+// text and its terminator.
+struct digit_triple_table {
+    uint32_t entries[1000];
+};
+constexpr digit_triple_table digit_triple_table_value = [] {
+    digit_triple_table t{};
+    for (uint32_t r = 0; r < 1000; ++r)
+        t.entries[r] = ('0' + r / 100) | ('0' + r / 10 % 10) << 8 | ('0' + r % 10) << 16;
+    return t;
+}();
+
 // The tables under their own names; `static` because a namespace-scope
 // reference would otherwise have external linkage.
 static constexpr const uint32_t (&to_decimal_char_2)[100] = decimal_char_2_table.entries;
@@ -107,5 +120,6 @@ static constexpr const uint32_t (&to_decimal_char_1)[10] = decimal_char_1_table.
 static constexpr const char (&decimal_pairs)[100][2] = decimal_pairs_table.entries;
 static constexpr const uint32_t (&digit_count_entries)[32][2] = digit_count_table_value.entries;
 static constexpr const uint32_t (&small_text_entries)[1000] = small_text_table_value.entries;
+static constexpr const uint32_t (&digit_triple_entries)[1000] = digit_triple_table_value.entries;
 
 } // namespace zeb::ifmt
