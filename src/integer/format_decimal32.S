@@ -81,6 +81,49 @@
  * of the 64-bit formatters, which writes the text and its NUL when they
  * fit and truncates otherwise. */
 
+/* The start of a short path for texts of at most `longest` digits: a
+ * smaller buffer goes on to zeb_<base>_short_buffer with the caller's
+ * arguments; otherwise %ecx = p, the '-' stored at the buffer's start for a
+ * signed operation (%edx = sign mask) and p moved past it when the value
+ * is negative. */
+	.macro ZEB_FORMAT32_ROOM base, signed, longest
+	cmpl	$(\longest + 1 + \signed), 8(%esp)
+	jb	zeb_\base\()_short_buffer
+	movl	4(%esp), %ecx
+	.if \signed
+	movb	$'-', (%ecx)
+	subl	%edx, %ecx
+	.endif
+	.endm
+
+/* The text of the entry %edx of zeb_format_small_texts at p (%ecx), without
+ * its NUL; %eax = its digit count. */
+	.macro ZEB_FORMAT32_LEAD
+	movw	%dx, (%ecx)
+	shrl	$16, %edx
+	movzbl	%dh, %eax
+	movb	%dl, -1(%ecx,%eax)
+	.endm
+
+/* q = %eax / 1000 to %edx (for %eax * 704 < 2^32) and the remainder to
+ * \rest, which holds %eax on entry. */
+	.macro ZEB_FORMAT32_THOUSANDS rest
+	movl	$4294968, %edx	/* ceil(2^32 / 1000) */
+	mull	%edx
+	imull	$1000, %edx, %eax
+	subl	%eax, \rest
+	.endm
+
+/* The result from the digit count d in %eax: for a signed operation
+ * p - buffer (1 for a '-') is added, the buffer argument being at
+ * \buffer(%esp). */
+	.macro ZEB_FORMAT32_RESULT signed, buffer
+	.if \signed
+	addl	%ecx, %eax
+	subl	\buffer(%esp), %eax
+	.endif
+	.endm
+
 /* ZEB_FORMAT32 base, signed: zeb_<base>_generic (alias zeb_<base>_sse4),
  * exported as __ZEB_<base>.A and __ZEB_<base>_sse4. */
 	.macro ZEB_FORMAT32 base, signed
@@ -99,79 +142,42 @@ zeb_\base\()_generic:
 	.endif
 	cmpl	$1000, %eax
 	jae	.Lzeb_\base\()_medium
-	/* Below 1000 with room for 4 characters and the NUL (3 unsigned): the
-	 * text fits; %ecx = p, the two halves of the table entry at p and at
-	 * p + d - 1, and the result p + d - buffer. */
-	cmpl	$(4 + \signed), 8(%esp)
-	jb	zeb_\base\()_short_buffer
-	movl	4(%esp), %ecx
-	.if \signed
-	movb	$'-', (%ecx)
-	subl	%edx, %ecx
-	.endif
+	/* Below 1000: the entry of x, then the NUL. */
+	ZEB_FORMAT32_ROOM \base, \signed, 3
 	call	1f
 1:	popl	%edx
 	movl	zeb_format_small_texts-1b(%edx,%eax,4), %edx
-	movw	%dx, (%ecx)
-	shrl	$16, %edx
-	movzbl	%dh, %eax	/* d */
-	movb	%dl, -1(%ecx,%eax)
+	ZEB_FORMAT32_LEAD
 	movb	$0, (%ecx,%eax)
-	.if \signed
-	addl	%ecx, %eax
-	subl	4(%esp), %eax	/* d + 1 for a '-' */
-	.endif
+	ZEB_FORMAT32_RESULT \signed, 4
 	ret
 .Lzeb_\base\()_medium:
-	/* From 1000 to 999999 with room for 7 characters and the NUL (6
-	 * unsigned): q = x / 1000 (1..999) as the short path writes it, then
-	 * its three-digit remainder r and the NUL with one 32-bit store. */
+	/* From 1000 to 999999: q = x / 1000 (1..999) as the short path writes
+	 * it, then its three-digit remainder r and the NUL by one 32-bit store. */
 	cmpl	$1000000, %eax
 	jae	.Lzeb_\base\()_large
-	cmpl	$(7 + \signed), 8(%esp)
-	jb	zeb_\base\()_short_buffer
-	movl	4(%esp), %ecx
-	.if \signed
-	movb	$'-', (%ecx)
-	subl	%edx, %ecx
-	.endif
+	ZEB_FORMAT32_ROOM \base, \signed, 6
 	pushl	%ebx
 	pushl	%esi
 	call	1f
 1:	popl	%ebx
 	movl	%eax, %esi
-	movl	$4294968, %edx	/* ceil(2^32 / 1000) */
-	mull	%edx		/* %edx = q */
-	imull	$1000, %edx, %eax
-	subl	%eax, %esi	/* r */
+	ZEB_FORMAT32_THOUSANDS %esi
 	movl	zeb_format_small_texts-1b(%ebx,%edx,4), %edx
 	movl	zeb_format_triples-1b(%ebx,%esi,4), %esi
-	movw	%dx, (%ecx)
-	shrl	$16, %edx
-	movzbl	%dh, %eax	/* digit count of q */
-	movb	%dl, -1(%ecx,%eax)
+	ZEB_FORMAT32_LEAD
 	movl	%esi, (%ecx,%eax)
 	addl	$3, %eax
-	.if \signed
-	addl	%ecx, %eax
-	subl	12(%esp), %eax	/* d + 1 for a '-' */
-	.endif
+	ZEB_FORMAT32_RESULT \signed, 12
 	popl	%esi
 	popl	%ebx
 	ret
 .Lzeb_\base\()_large:
-	/* From 1000000 on with room for 11 characters and the NUL (10
-	 * unsigned): x = (a * 1000 + b) * 1000 + c, b and c written as
+	/* From 1000000 on: x = (a * 1000 + b) * 1000 + c, b and c written as
 	 * three-digit groups with their NUL, the later store overwriting the
 	 * NUL of the earlier one; a (1..4294) as the short path writes it, or
 	 * for 10 digits as its thousands digit and a three-digit group. */
-	cmpl	$(11 + \signed), 8(%esp)
-	jb	zeb_\base\()_short_buffer
-	movl	4(%esp), %ecx
-	.if \signed
-	movb	$'-', (%ecx)
-	subl	%edx, %ecx
-	.endif
+	ZEB_FORMAT32_ROOM \base, \signed, 10
 	pushl	%ebx
 	pushl	%esi
 	pushl	%edi
@@ -185,50 +191,32 @@ zeb_\base\()_generic:
 	subl	%eax, %esi	/* c */
 	movl	%edx, %eax
 	movl	%edx, %edi
-	movl	$4294968, %edx	/* ceil(2^32 / 1000) */
-	mull	%edx		/* a */
-	imull	$1000, %edx, %eax
-	subl	%eax, %edi	/* b */
+	ZEB_FORMAT32_THOUSANDS %edi	/* a, b */
 	movl	zeb_format_triples-1b(%ebx,%esi,4), %esi
 	movl	zeb_format_triples-1b(%ebx,%edi,4), %edi
 	cmpl	$1000, %edx
 	jae	2f
 	movl	zeb_format_small_texts-1b(%ebx,%edx,4), %edx
-	movw	%dx, (%ecx)
-	shrl	$16, %edx
-	movzbl	%dh, %eax	/* digit count of a */
-	movb	%dl, -1(%ecx,%eax)
+	ZEB_FORMAT32_LEAD
 	movl	%edi, (%ecx,%eax)
 	movl	%esi, 3(%ecx,%eax)
 	addl	$6, %eax
-	.if \signed
-	addl	%ecx, %eax
-	subl	16(%esp), %eax	/* d + 1 for a '-' */
-	.endif
-	popl	%edi
-	popl	%esi
-	popl	%ebx
-	ret
+	jmp	3f
 2:	/* a / 1000 = a * 4195 >> 22 for a < 2^22 / 696 (4195 = ceil(2^22 /
-	 * 1000), excess 696) */
+	 * 1000), excess 696); its character c = '0' + a / 1000 first, then
+	 * a mod 1000 = a - 1000 c + 1000 '0'. */
 	imull	$4195, %edx, %eax
 	shrl	$22, %eax
-	imull	$1000, %eax, %ebx
-	subl	%ebx, %edx
-	call	1f
-1:	popl	%ebx
 	addl	$'0', %eax
 	movb	%al, (%ecx)
-	movl	zeb_format_triples-1b(%ebx,%edx,4), %edx
+	imull	$1000, %eax, %eax
+	subl	%eax, %edx
+	movl	zeb_format_triples+4000*'0'-1b(%ebx,%edx,4), %edx
 	movl	%edx, 1(%ecx)
 	movl	%edi, 4(%ecx)
 	movl	%esi, 7(%ecx)
-	.if \signed
-	leal	10(%ecx), %eax
-	subl	16(%esp), %eax
-	.else
 	movl	$10, %eax
-	.endif
+3:	ZEB_FORMAT32_RESULT \signed, 16
 	popl	%edi
 	popl	%esi
 	popl	%ebx
