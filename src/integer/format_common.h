@@ -35,13 +35,14 @@
         return method<shape<type, form::form_>>(buffer, size, value);                                \
     }
 
-// For a row of ZEB_INTEGER_FORMATTERS_32: the hidden zeb_<base>_cut
-// (zeb_u_to_str_cut, ...), the truncating path of a 32-bit formatter, to
-// which its assembly code jumps with the caller's arguments.
-#define ZEB_DEFINE_DECIMAL_CUT(base, type, form_)                                                      \
-    extern "C" ZEB_HIDDEN int zeb_##base##_cut(char *buffer, size_t size, type value)                  \
+// For a row of ZEB_INTEGER_FORMATTERS_32: the hidden zeb_<base>_short_buffer
+// (zeb_u_to_str_short_buffer, ...), the path of a 32-bit formatter for a
+// buffer shorter than the longest text of the magnitude's range, to which
+// its assembly code jumps with the caller's arguments.
+#define ZEB_DEFINE_DECIMAL_SHORT_BUFFER(base, type, form_)                                             \
+    extern "C" ZEB_HIDDEN int zeb_##base##_short_buffer(char *buffer, size_t size, type value)         \
     {                                                                                                \
-        return format_cut<shape<type, form::form_>>(buffer, size, value);                            \
+        return format_pairs<shape<type, form::form_>>(buffer, size, value);                          \
     }
 
 namespace zeb::ifmt {
@@ -223,9 +224,10 @@ template <class Shape>
     return t.length;
 }
 
-// The digit-pair method of the 64-bit generic formatters, for the magnitudes
-// their assembly entry passes on (2^31 and more, so at least one group of 8
-// digits). When the text and its NUL fit, they go straight into the buffer.
+// The digit-pair method: the 64-bit generic formatters for the magnitudes
+// their assembly entry passes on (2^31 and more), and the 32-bit formatters
+// for buffers too short for their assembly paths. When the text and its NUL
+// fit, they go straight into the buffer.
 // Nothing is written past the NUL or at or beyond position size; with size 0
 // the buffer is not touched.
 template <class Shape>

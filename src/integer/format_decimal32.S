@@ -3,9 +3,11 @@
  * variant (.A) and SSE4.2 variant (_sse4): one body per operation, in
  * general-purpose registers only, exported under both names (the SSE4.2
  * unit's block method loses to it on 32-bit values). Written in assembly
- * because GCC spills the 64-bit products of the fixed-point method through
- * the stack. Also the assembly entries of the four 64-bit formatters, which
- * hand the values of the 32-bit type to these bodies.
+ * for a frame that saves only the registers a path needs (none below
+ * 1000), tables addressed without the GOT, and tail jumps that hand the
+ * caller's arguments on untouched. Also the assembly entries of the four
+ * 64-bit formatters, which hand the values of the 32-bit type to these
+ * bodies.
  *
  * The whole call chain, for __ZEB_ull_to_str (every row of format_entries.h
  * has the same with its own base; ZEB_DISPATCH is in ../frame/dispatch.inc,
@@ -25,8 +27,9 @@
  *   zeb_u_to_str_generic                  = zeb_u_to_str_sse4, exported as
  *                                         __ZEB_u_to_str.A and
  *                                         __ZEB_u_to_str_sse4
- *   +- zeb_u_to_str_cut                   the text does not fit
- *                                         (format_decimal.cpp): format_cut
+ *   +- zeb_u_to_str_short_buffer          a buffer shorter than the longest
+ *                                         text of the magnitude's range
+ *                                         (format_decimal.cpp): format_pairs
  *
  * Every 64-bit entry passes the values of the 32-bit type (high word 0 for
  * the unsigned ones, the sign extension of the low word for the signed
@@ -35,102 +38,89 @@
  * The SSE4.2 counted entries zeb_ll_to_str_sse4 and zeb_ull_to_str_sse4 pass
  * only those of magnitude below 10^6.
  *
- * Letters in the arithmetic below: x the magnitude, d its digit count, p
- * the buffer position of the first digit, q and r a quotient and its
- * remainder, y the fixed-point value and f its fraction word, D the divisor
- * 10^8 or 10^7, c the multiplier and s its shift, e the error of f, k the
- * number of pair steps made, and `end` the end of the padded text.
+ * Letters in the arithmetic below: x the magnitude, d a digit count, p
+ * the buffer position of the first digit, q and r a quotient by 1000 and
+ * its remainder, and a, b, c the groups of three digits of x = (a * 1000 +
+ * b) * 1000 + c.
  *
- * When the text and its NUL fit (size > length), both forms write exactly
- * the text and the NUL, without a branch on the digit count:
+ * Three short paths, chosen by the magnitude x, write the text when the
+ * buffer has room for the longest text of x's range and its NUL, so they
+ * need no digit count before the size check. Every store lies inside the
+ * text and its NUL; a later store may overwrite the NUL of an earlier one,
+ * never a byte beyond:
  *
- * - x < 1000 (d = 1..3 digits): q = x / 100 = x * 41 >> 12 (exact for
- *   x < 1000: x * 41 / 4096 exceeds x / 100 by x * 0.0000098 < 0.01, less
- *   than the distance of x / 100 to the next integer), r = x - 100 q. The
- *   character '0' + q goes to p[0], then the pair of r to p[d - 2]; for d = 1
- *   that would be p[-1], so the pair moved one byte down (its units and a 0)
- *   goes to p[0] instead. Each store overwrites what an earlier one left
- *   outside the text, and the NUL at p[d] comes last.
+ * - x < 1000, size at least 4 (5 for the signed operations, for the '-'):
+ *   the entry of x in zeb_format_small_texts (see format_tables.h) holds
+ *   the first two characters, stored at p as one 16-bit half, the last
+ *   digit, stored at p + d - 1, and the digit count d; the NUL goes to
+ *   p + d. Nothing is saved on the stack, and the table is addressed from
+ *   the return address of a call to the next instruction (a link-time
+ *   constant distance, no GOT). The result is d, plus p - buffer (the '-')
+ *   for signed values.
  *
- * - x >= 1000 (d = 4..10): the text, padded with zeros on the left to an
- *   even width, is produced as five digit pairs, most significant first,
- *   from a fixed-point value: for even d
- *       y = floor(x * 1441151881 / 2^25) + 1,  1441151881 = ceil(2^57 / 10^8),
- *   whose high word is x / 10^8 and whose low word f approximates the
- *   fraction (x mod 10^8) / 10^8 * 2^32; each step f * 100 (one mul) then
- *   gives the next pair in its high word and the new fraction in its low
- *   word. For odd d the same is done for 10 x, y = floor(4x * 3602879702 /
- *   2^25) + 1 = floor(x * 3602879702 / 2^23) + 1, 3602879702 = ceil(2^55 /
- *   10^7) (4x < 2^32 as x < 10^9): the digits end one place further right,
- *   and the last pair holds the units digit and one digit of garbage, which
- *   lands on the NUL's place before the NUL is written.
- *   Exactness: let the divisor be D = 10^8 (even) or 10^7 (odd), r = x mod D
- *   and f = r * 2^32 / D + e. The rounding up of the multiplier and the + 1
- *   make 0 < e <= x * (c D - 2^(32+s)) / (D 2^s) + 1, which is below 31.91
- *   (even: excess 24144128, x < 2^32) or 13.36 (odd: excess 1036032,
- *   x < 10^9). After k steps the exact fraction is a multiple of 100^k / D
- *   below 1 and the error has grown to 100^k e / 2^32, less than 100^k / D
- *   as long as e < 2^32 / D = 42.9 (even) or 429.5 (odd), so no step
- *   rounds a pair wrongly or carries into the integer part (the last odd
- *   step only needs its tens digit: error below 10 there). The exhaustive
- *   test checks all 2^32 values.
- *   The pairs go to fixed places relative to the end end = p + d + (d & 1)
- *   of the padded text: end - 10 (always p, the slot is "00" or the first
- *   pair), end - 8 and end - 6 (moved up to p when below it: leading "00",
- *   overwritten by the first pair, stored later), end - 4 and end - 2 (at
- *   or above p as d >= 4).
+ * - 1000 <= x < 10^6, size at least 7 (8): q = x / 1000 (1..999) is the
+ *   high word of x * 4294968, 4294968 = ceil(2^32 / 1000), with excess
+ *   4294968 * 1000 - 2^32 = 704: exact while x * 704 < 2^32. q is written
+ *   as above without its NUL, then the entry of r = x - 1000 q in
+ *   zeb_format_triples (its three digits and a NUL) at p + d(q) by one
+ *   32-bit store.
  *
- * The digit count is found before the size check: below 1000 by two
- * comparisons, from 1000 on from the position of the highest set bit and
- * the table zeb_format_digit_counts (see format_tables.h).
+ * - x >= 10^6, size at least 11 (12): x / 1000 = x * 2199023256 >> 41,
+ *   2199023256 = ceil(2^41 / 1000), excess 448, exact for every 32-bit x
+ *   (x * 448 < 2^41); its remainder c, then a = (x / 1000) / 1000 as above
+ *   and the remainder b. For a below 1000 (7 to 9 digits) a is written as
+ *   the short path writes it, then the groups of b and c; for a from 1000
+ *   on (10 digits), '0' + a / 1000, then the groups of a mod 1000, b and c.
  *
- * The signed operations store '-' at p first and move p on by one when the
- * value is negative; a non-negative value's first digit overwrites it.
- * When the text does not fit, the caller's arguments are handed by a jump
- * to zeb_<base>_cut (format_decimal.cpp), which truncates.
+ * The signed operations store '-' at the buffer's start first and move p
+ * on by one when the value is negative; a non-negative value's first
+ * digit overwrites it.
  *
- * The GOT address (the base of the tables) comes from a call to the next
- * instruction and a pop, as in the dispatchers (see ../frame/dispatch.inc). */
+ * With a smaller buffer the caller's arguments, untouched, go on by a jump
+ * to zeb_<base>_short_buffer (format_decimal.cpp): the digit-pair method
+ * of the 64-bit formatters, which writes the text and its NUL when they
+ * fit and truncates otherwise. */
 
-	.section .rodata
-	.p2align 2
-.Lhundred:
-	.long	100
-
-/* With %ecx = digit count, %edx = sign mask (signed), %edi = buffer: the
- * length to %ecx; when the text and its NUL do not fit, on to the cut path;
- * otherwise the result to the size argument (the NUL goes to buffer +
- * result), the '-' and %edi moved past it for a negative value, and %ecx =
- * digit count again. */
-	.macro ZEB_FORMAT32_FIT base, signed
+/* The start of a short path for texts of at most `longest` digits: a
+ * smaller buffer goes on to zeb_<base>_short_buffer with the caller's
+ * arguments; otherwise %ecx = p, the '-' stored at the buffer's start for a
+ * signed operation (%edx = sign mask) and p moved past it when the value
+ * is negative. */
+	.macro ZEB_FORMAT32_ROOM base, signed, longest
+	cmpl	$(\longest + 1 + \signed), 8(%esp)
+	jb	zeb_\base\()_short_buffer
+	movl	4(%esp), %ecx
 	.if \signed
+	movb	$'-', (%ecx)
 	subl	%edx, %ecx
-	cmpl	20(%esp), %ecx
-	jae	.Lzeb_\base\()_cut
-	movl	%ecx, 20(%esp)
-	movb	$'-', (%edi)
-	subl	%edx, %edi
-	addl	%edx, %ecx
-	.else
-	cmpl	20(%esp), %ecx
-	jae	.Lzeb_\base\()_cut
-	movl	%ecx, 20(%esp)
 	.endif
 	.endm
 
-/* The next pair: fraction %eax times 100, the pair (high word) stored at
- * end + off (%esi = end), or at the buffer position %edi when clamp is set
- * and end + off lies below it; the new fraction stays in %eax. */
-	.macro ZEB_NEXT_PAIR off, clamp
-	mull	.Lhundred@GOTOFF(%ebx)
-	movzwl	zeb_format_pairs@GOTOFF(%ebx,%edx,2), %edx
-	.if \clamp
-	leal	\off(%esi), %ecx
-	cmpl	%edi, %ecx
-	cmovbl	%edi, %ecx
+/* The text of the entry %edx of zeb_format_small_texts at p (%ecx), without
+ * its NUL; %eax = its digit count. */
+	.macro ZEB_FORMAT32_LEAD
 	movw	%dx, (%ecx)
-	.else
-	movw	%dx, \off(%esi)
+	shrl	$16, %edx
+	movzbl	%dh, %eax
+	movb	%dl, -1(%ecx,%eax)
+	.endm
+
+/* q = %eax / 1000 to %edx (for %eax * 704 < 2^32) and the remainder to
+ * \rest, which holds %eax on entry. */
+	.macro ZEB_FORMAT32_THOUSANDS rest
+	movl	$4294968, %edx	/* ceil(2^32 / 1000) */
+	mull	%edx
+	imull	$1000, %edx, %eax
+	subl	%eax, \rest
+	.endm
+
+/* The result from the digit count d in %eax: for a signed operation
+ * p - buffer (1 for a '-') is added, the buffer argument being at
+ * \buffer(%esp). */
+	.macro ZEB_FORMAT32_RESULT signed, buffer
+	.if \signed
+	addl	%ecx, %eax
+	subl	\buffer(%esp), %eax
 	.endif
 	.endm
 
@@ -143,87 +133,94 @@
 	.hidden	zeb_\base\()_generic
 	.type	zeb_\base\()_generic, @function
 zeb_\base\()_generic:
-	pushl	%ebx
-	pushl	%esi
-	pushl	%edi
-	/* 16(%esp) buffer, 20(%esp) size, 24(%esp) value */
-	movl	24(%esp), %eax
+	/* 4(%esp) buffer, 8(%esp) size, 12(%esp) value */
+	movl	12(%esp), %eax
 	.if \signed
 	cltd			/* %edx = -1 if negative, else 0 */
 	xorl	%edx, %eax
 	subl	%edx, %eax	/* magnitude, 2^31 for the most negative */
 	.endif
+	cmpl	$1000, %eax
+	jae	.Lzeb_\base\()_medium
+	/* Below 1000: the entry of x, then the NUL. */
+	ZEB_FORMAT32_ROOM \base, \signed, 3
+	call	1f
+1:	popl	%edx
+	movl	zeb_format_small_texts-1b(%edx,%eax,4), %edx
+	ZEB_FORMAT32_LEAD
+	movb	$0, (%ecx,%eax)
+	ZEB_FORMAT32_RESULT \signed, 4
+	ret
+.Lzeb_\base\()_medium:
+	/* From 1000 to 999999: q = x / 1000 (1..999) as the short path writes
+	 * it, then its three-digit remainder r and the NUL by one 32-bit store. */
+	cmpl	$1000000, %eax
+	jae	.Lzeb_\base\()_large
+	ZEB_FORMAT32_ROOM \base, \signed, 6
+	pushl	%ebx
+	pushl	%esi
 	call	1f
 1:	popl	%ebx
-	addl	$_GLOBAL_OFFSET_TABLE_+[.-1b], %ebx
-	movl	16(%esp), %edi
-	cmpl	$1000, %eax
-	jb	.Lzeb_\base\()_small
-	/* %ecx = digit count: high word of x + zeb_format_digit_counts[bsr(x)] */
-	bsrl	%eax, %ecx
 	movl	%eax, %esi
-	addl	zeb_format_digit_counts@GOTOFF(%ebx,%ecx,8), %esi
-	movl	zeb_format_digit_counts+4@GOTOFF(%ebx,%ecx,8), %ecx
-	adcl	$0, %ecx
-	ZEB_FORMAT32_FIT \base, \signed
-	/* %eax magnitude, %ecx digits, %edi where the digits go */
-	leal	(,%eax,4), %edx
-	movl	$1441151881, %esi
-	testb	$1, %cl
-	cmovnel	%edx, %eax
-	movl	$3602879702, %edx
-	cmovnel	%edx, %esi
-	mull	%esi
-	shrdl	$25, %edx, %eax
-	shrl	$25, %edx
-	addl	$1, %eax
-	adcl	$0, %edx
-	movzwl	zeb_format_pairs@GOTOFF(%ebx,%edx,2), %edx
-	movw	%dx, (%edi)
-	movl	%ecx, %esi
-	andl	$1, %esi
-	addl	%ecx, %esi
-	addl	%edi, %esi	/* end */
-	ZEB_NEXT_PAIR -8, 1
-	ZEB_NEXT_PAIR -6, 1
-	ZEB_NEXT_PAIR -4, 0
-	ZEB_NEXT_PAIR -2, 0
-.Lzeb_\base\()_nul:
-	movl	16(%esp), %ecx
-	movl	20(%esp), %eax
-	movb	$0, (%ecx,%eax)
+	ZEB_FORMAT32_THOUSANDS %esi
+	movl	zeb_format_small_texts-1b(%ebx,%edx,4), %edx
+	movl	zeb_format_triples-1b(%ebx,%esi,4), %esi
+	ZEB_FORMAT32_LEAD
+	movl	%esi, (%ecx,%eax)
+	addl	$3, %eax
+	ZEB_FORMAT32_RESULT \signed, 12
+	popl	%esi
+	popl	%ebx
+	ret
+.Lzeb_\base\()_large:
+	/* From 1000000 on: x = (a * 1000 + b) * 1000 + c, b and c written as
+	 * three-digit groups with their NUL, the later store overwriting the
+	 * NUL of the earlier one; a (1..4294) as the short path writes it, or
+	 * for 10 digits as its thousands digit and a three-digit group. */
+	ZEB_FORMAT32_ROOM \base, \signed, 10
+	pushl	%ebx
+	pushl	%esi
+	pushl	%edi
+	call	1f
+1:	popl	%ebx
+	movl	%eax, %esi
+	movl	$2199023256, %edx	/* ceil(2^41 / 1000) */
+	mull	%edx
+	shrl	$9, %edx	/* x / 1000 */
+	imull	$1000, %edx, %eax
+	subl	%eax, %esi	/* c */
+	movl	%edx, %eax
+	movl	%edx, %edi
+	ZEB_FORMAT32_THOUSANDS %edi	/* a, b */
+	movl	zeb_format_triples-1b(%ebx,%esi,4), %esi
+	movl	zeb_format_triples-1b(%ebx,%edi,4), %edi
+	cmpl	$1000, %edx
+	jae	2f
+	movl	zeb_format_small_texts-1b(%ebx,%edx,4), %edx
+	ZEB_FORMAT32_LEAD
+	movl	%edi, (%ecx,%eax)
+	movl	%esi, 3(%ecx,%eax)
+	addl	$6, %eax
+	jmp	3f
+2:	/* a / 1000 = a * 4195 >> 22 for a < 2^22 / 696 (4195 = ceil(2^22 /
+	 * 1000), excess 696); its character c = '0' + a / 1000 first, then
+	 * a mod 1000 = a - 1000 c + 1000 '0'. */
+	imull	$4195, %edx, %eax
+	shrl	$22, %eax
+	addl	$'0', %eax
+	movb	%al, (%ecx)
+	imull	$1000, %eax, %eax
+	subl	%eax, %edx
+	movl	zeb_format_triples+4000*'0'-1b(%ebx,%edx,4), %edx
+	movl	%edx, 1(%ecx)
+	movl	%edi, 4(%ecx)
+	movl	%esi, 7(%ecx)
+	movl	$10, %eax
+3:	ZEB_FORMAT32_RESULT \signed, 16
 	popl	%edi
 	popl	%esi
 	popl	%ebx
 	ret
-.Lzeb_\base\()_small:
-	/* %ecx = 1 + (x >= 10) + (x >= 100) */
-	movl	$1, %ecx
-	cmpl	$10, %eax
-	sbbl	$-1, %ecx
-	cmpl	$100, %eax
-	sbbl	$-1, %ecx
-	ZEB_FORMAT32_FIT \base, \signed
-	imull	$41, %eax, %edx
-	shrl	$12, %edx	/* q */
-	imull	$100, %edx, %esi
-	subl	%esi, %eax	/* r */
-	addl	$'0', %edx
-	movb	%dl, (%edi)
-	movzwl	zeb_format_pairs@GOTOFF(%ebx,%eax,2), %eax
-	movl	%eax, %edx
-	shrl	$8, %edx	/* units of r, then a 0 */
-	leal	-2(%edi,%ecx), %esi
-	cmpl	%edi, %esi
-	cmovbl	%edx, %eax
-	cmovbl	%edi, %esi
-	movw	%ax, (%esi)
-	jmp	.Lzeb_\base\()_nul
-.Lzeb_\base\()_cut:
-	popl	%edi
-	popl	%esi
-	popl	%ebx
-	jmp	zeb_\base\()_cut
 	.size	zeb_\base\()_generic, .-zeb_\base\()_generic
 
 	.globl	zeb_\base\()_sse4

@@ -79,11 +79,47 @@ constexpr digit_count_table digit_count_table_value = [] {
     return t;
 }();
 
+// Entry x (0..999), for a writer that knows the text fits: byte 0 and 1
+// the first two characters of the text of x (for x < 10 its digit and a
+// NUL), byte 2 its last digit, byte 3 its digit count d. Stored as a 16-bit
+// half at p, then byte 2 at p + d - 1 and a NUL at p + d, they write exactly
+// the d digits and the NUL, for every d (for d = 1 the byte at p + 1 is the
+// NUL of byte 1, written again).
+struct small_text_table {
+    uint32_t entries[1000];
+};
+constexpr small_text_table small_text_table_value = [] {
+    small_text_table t{};
+    for (uint32_t x = 0; x < 1000; ++x) {
+        unsigned char text[3] = {0, 0, 0};
+        uint32_t d = x >= 100 ? 3 : x >= 10 ? 2 : 1;
+        for (uint32_t i = 0, rest = x; i < d; ++i, rest /= 10)
+            text[d - 1 - i] = static_cast<unsigned char>('0' + rest % 10);
+        t.entries[x] = text[0] | uint32_t{text[1]} << 8 | uint32_t{text[d - 1]} << 16 | d << 24;
+    }
+    return t;
+}();
+
+// Entry r (0..999): the three digits of r, leading zeros included, and a
+// NUL, in text order: one 32-bit store writes the last three digits of a
+// text and its terminator.
+struct digit_triple_table {
+    uint32_t entries[1000];
+};
+constexpr digit_triple_table digit_triple_table_value = [] {
+    digit_triple_table t{};
+    for (uint32_t r = 0; r < 1000; ++r)
+        t.entries[r] = ('0' + r / 100) | ('0' + r / 10 % 10) << 8 | ('0' + r % 10) << 16;
+    return t;
+}();
+
 // The tables under their own names; `static` because a namespace-scope
 // reference would otherwise have external linkage.
 static constexpr const uint32_t (&to_decimal_char_2)[100] = decimal_char_2_table.entries;
 static constexpr const uint32_t (&to_decimal_char_1)[10] = decimal_char_1_table.entries;
 static constexpr const char (&decimal_pairs)[100][2] = decimal_pairs_table.entries;
 static constexpr const uint32_t (&digit_count_entries)[32][2] = digit_count_table_value.entries;
+static constexpr const uint32_t (&small_text_entries)[1000] = small_text_table_value.entries;
+static constexpr const uint32_t (&digit_triple_entries)[1000] = digit_triple_table_value.entries;
 
 } // namespace zeb::ifmt

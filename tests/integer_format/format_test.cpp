@@ -148,6 +148,44 @@ TYPED_TEST(DecimalFormat, EverySymbolMatchesSnprintfAtEverySize)
         GTEST_SKIP() << "no SSE4.2 path on this processor: only the generic variant ran";
 }
 
+// The short paths: every value below 1000 (and a little beyond, where the
+// long path takes over) and both sides of every power of ten, through every
+// symbol at every size, with canaries before the buffer and a guard page
+// right after it.
+template <class T>
+std::vector<T> short_path_values()
+{
+    std::vector<T> values;
+    auto add = [&](unsigned long long magnitude) {
+        if (magnitude <= static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+            values.push_back(static_cast<T>(magnitude));
+        if (std::numeric_limits<T>::is_signed && magnitude != 0 &&
+            magnitude - 1 <= static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+            values.push_back(static_cast<T>(0ULL - magnitude));
+    };
+    for (unsigned long long x = 0; x <= 1100; ++x)
+        add(x);
+    for (unsigned long long p = 10000, k = 4; k <= 19; ++k, p *= 10)
+        for (unsigned long long x : {p - 1, p, p + 1})
+            add(x);
+    return values;
+}
+
+TYPED_TEST(DecimalFormat, ShortValuesAndPowersOfTenAtEverySize)
+{
+    using T = TypeParam;
+    guarded_buffer guard(64);
+    for (const auto &f : runnable_symbols<T>()) {
+        int failures = 0;
+        for (T v : short_path_values<T>()) {
+            auto ok = formats_like_reference(f, v, guard);
+            EXPECT_TRUE(ok);
+            if (!ok && ++failures == 5)
+                break;
+        }
+    }
+}
+
 TYPED_TEST(DecimalFormat, NullBufferWithSizeZeroGivesTheLength)
 {
     using T = TypeParam;

@@ -59,22 +59,25 @@ struct format_type<unsigned long long> {
 };
 
 // The eight symbols of value type T, from the library's list of formatters:
-// the terminated form's four, then the counted form's.
+// the terminated form's four, then the counted form's. Gathered in a fixed
+// array first: g++ 12 sees the growth of a vector by successive range
+// insertions as an overflow of its first allocation and warns.
 template <class T>
 std::vector<formatter<T>> symbols()
 {
-    std::vector<formatter<T>> out;
+    formatter<T> list[8];
+    size_t n = 0;
 #define ZEBTEST_FORMATTER(symbol, base, type, form, is_signed, base32)                                   \
     if constexpr (std::is_same_v<T, type>) {                                                               \
         const bool counted = std::string_view(#form) == "counted";                                         \
-        out.insert(out.end(), {{#symbol, symbol, counted, variant::dispatch},                              \
-                               {#symbol ".A", symbol##_A, counted, variant::generic},                       \
-                               {#symbol ".P", symbol##_P, counted, variant::entry_p},                       \
-                               {#symbol "_sse4", symbol##_sse4, counted, variant::sse4}});                  \
+        list[n++] = {#symbol, symbol, counted, variant::dispatch};                                         \
+        list[n++] = {#symbol ".A", symbol##_A, counted, variant::generic};                                 \
+        list[n++] = {#symbol ".P", symbol##_P, counted, variant::entry_p};                                 \
+        list[n++] = {#symbol "_sse4", symbol##_sse4, counted, variant::sse4};                              \
     }
     ZEB_INTEGER_FORMATTERS(ZEBTEST_FORMATTER)
 #undef ZEBTEST_FORMATTER
-    return out;
+    return std::vector<formatter<T>>(list, list + n);
 }
 
 // The symbols that can run here (the SSE4.2 entries need the processor).

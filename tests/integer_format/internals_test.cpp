@@ -56,6 +56,29 @@ TEST(FormatTables, TextOrderPairsAndDigitCountEntries)
     EXPECT_EQ(digit_count_entries[31][0], 0u);
 }
 
+// The entries of the short paths, applied as the writer applies them: a
+// small-text entry (two characters at p, the last digit at p + d - 1, the
+// NUL at p + d) and a triple entry (four bytes at once) must leave the text
+// and its NUL, and the digit count must be the text's length.
+TEST(FormatTables, SmallTextAndTripleEntriesWriteTheText)
+{
+    for (unsigned x = 0; x < 1000; ++x) {
+        char text[8];
+        const int d = std::snprintf(text, sizeof text, "%u", x);
+        const uint32_t entry = small_text_entries[x];
+        ASSERT_EQ(static_cast<int>(entry >> 24), d) << x;
+        char out[8];
+        std::memset(out, 0x5A, sizeof out);
+        std::memcpy(out, &entry, 2);
+        out[d - 1] = static_cast<char>(entry >> 16);
+        out[d] = '\0';
+        EXPECT_EQ(std::string(out, d + 2), std::string(text, d + 1) + "\x5A") << x;
+
+        std::snprintf(text, sizeof text, "%03u", x);
+        EXPECT_EQ(std::memcmp(&digit_triple_entries[x], text, 4), 0) << x;
+    }
+}
+
 TEST(FormatTables, SingleDigitEntries)
 {
     for (unsigned n = 0; n < 10; ++n)
