@@ -30,6 +30,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <x86intrin.h>
 
 #include "float_format/generated/binary64_format_tables.h"
 #include "float_format/digits.h"
@@ -213,12 +214,17 @@ inline scaled scale(const unpacked &u)
     // low word below W0 that R96 was just short of the next integer (10^20:
     // C[X] is inexact).
     constexpr uint32_t W0 = 0x1F000000;
-    uint32_t y1 = p.w[0] + W0;
-    uint64_t y32 = ((uint64_t{p.w[2]} << 32) | p.w[1]) + (y1 < W0);
-    bool near = (y32 << 1) == 0 && y1 <= 2 * W0;
-    uint32_t on_half = static_cast<uint32_t>(y32 >> 63);
-    uint32_t cls = near ? on_half << 1 : ((p.w[2] >> 30) & 2) | 1;
-    N += near & !on_half & (y1 < W0);
+    uint32_t y1, y2, y3;
+    unsigned char carry = _addcarry_u32(0, p.w[0], W0, &y1);
+    carry = _addcarry_u32(carry, p.w[1], 0, &y2);
+    _addcarry_u32(carry, p.w[2], 0, &y3);
+    uint32_t near = ((y2 | (y3 << 1)) == 0) & (y1 <= 2 * W0);
+    uint32_t on_half = y3 >> 31;
+    // Away from both, bit 95 of y is that of R96 (the addition of W0 moves
+    // it only for an R96 within W0 below 2^95 or 2^96): 3/4 above a half,
+    // 1/4 below. Written as arithmetic, since the data decide it.
+    uint32_t cls = 2 * on_half + 1 - near;
+    N += near & (on_half ^ 1) & (y1 < W0);
     return {N, cls};
 }
 
@@ -249,17 +255,18 @@ inline halves split_1e9(uint64_t N)
     return {q, static_cast<uint32_t>(r)};
 }
 
-// The class of what lies beyond the kept digits, from the class of the
-// fraction and the remainder r against half a unit H of the last kept digit:
-// r < H: below a half, unless nothing at all is left (r = 0 and exact);
-// r = H != 0: exactly half when exact, otherwise just above. With nothing
-// cut off (H = 0, r = 0) the class of the fraction stands.
-inline uint32_t refine(uint32_t cls, bool r_above, bool r_below, bool r_zero, bool none_cut)
+// The class of what lies beyond the kept digits: r, the cut digits at the
+// scale of H, half a unit of the last kept digit; `lower` nonzero when digits
+// below r's are not all zero; cls the class of the fraction. r < H: below a
+// half, unless nothing at all is left (exact); r = H: exactly half when
+// nothing is below, otherwise above; r > H: above. As arithmetic: the
+// classes 0..3 are 2 (r >= H) plus 1 when what is left beyond half (or
+// beyond 0) is not zero.
+inline uint32_t refine(uint32_t cls, uint32_t r, uint32_t H, uint32_t lower)
 {
-    uint32_t is_exact = cls == exact;
-    uint32_t if_below = r_zero & is_exact ? exact : below_half;
-    uint32_t if_equal = none_cut ? cls : is_exact ? half : above_half;
-    return r_above ? above_half : r_below ? if_below : if_equal;
+    uint32_t ge = r >= H;
+    uint32_t beyond = (r - (H & (0u - ge))) | lower | cls;
+    return 2 * ge + (beyond != 0);
 }
 
 // The n leading digits of N (0 <= n <= 18) rounded in the current direction
@@ -281,7 +288,7 @@ inline kept keep_halves(uint64_t N, uint32_t cls, int n, bool negative)
         uint32_t d = pow10_32(k);
         uint32_t q = div_pow10_32(h.hi, k);
         uint32_t rh = h.hi - q * d, Hh = d >> 1;
-        cls = refine(cls, rh > Hh || (rh == Hh && h.lo != 0), rh < Hh, (rh | h.lo) == 0, false);
+        cls = refine(cls, rh, Hh, h.lo);
         q += rounding::change_by_class(negative, q & 1, cls);
         return {q * d, 0};
     }
@@ -291,7 +298,8 @@ inline kept keep_halves(uint64_t N, uint32_t cls, int n, bool negative)
     uint32_t d = pow10_32(k);
     uint32_t ql = div_pow10_32(h.lo, k);
     uint32_t r = h.lo - ql * d, H = d >> 1;
-    cls = refine(cls, r > H, r < H, r == 0, n == 18);
+    // n = 18 cuts nothing (H = 0): the class of the fraction stands.
+    cls = n == 18 ? cls : refine(cls, r, H, 0);
     ql += rounding::change_by_class(negative, (ql + (n == 9 ? h.hi : 0)) & 1, cls);
     return {h.hi, ql * d};
 }

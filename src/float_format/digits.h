@@ -141,6 +141,15 @@ inline void store128(char *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m
 //   y < 100 (16-bit products).
 // The four-digit numbers land in the 32-bit lanes in text order, their
 // two-digit halves in the 16-bit lanes, and the digits in the bytes.
+// A 16-bit lane constant kept whole, so that a product by it stays one
+// pmullw instead of a chain of shifts and additions.
+inline __m128i lanes16(short c)
+{
+    __m128i v = _mm_set1_epi16(c);
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 inline __m128i ascii16(uint32_t hi, uint32_t lo)
 {
     __m128i v = _mm_unpacklo_epi64(_mm_cvtsi32_si128(static_cast<int>(hi)), _mm_cvtsi32_si128(static_cast<int>(lo)));
@@ -148,10 +157,10 @@ inline __m128i ascii16(uint32_t hi, uint32_t lo)
     __m128i r = _mm_sub_epi32(v, _mm_mul_epu32(q, _mm_set1_epi32(10000)));
     __m128i fours = _mm_or_si128(q, _mm_slli_epi64(r, 32));
     __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
-    __m128i rest = _mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100)));
+    __m128i rest = _mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, lanes16(100)));
     __m128i twos = _mm_or_si128(hundreds, _mm_slli_epi32(rest, 16));
     __m128i tens = _mm_mulhi_epu16(twos, _mm_set1_epi16(6554));
-    __m128i units = _mm_sub_epi16(twos, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    __m128i units = _mm_sub_epi16(twos, _mm_mullo_epi16(tens, lanes16(10)));
     return _mm_or_si128(_mm_or_si128(tens, _mm_slli_epi16(units, 8)), _mm_set1_epi8('0'));
 }
 
