@@ -108,17 +108,16 @@ inline void put_groups(char *p, const digit_groups &g, int groups, int X)
     }
 }
 
-// e+XX or e+XXX: 'e', the sign and the hundreds' digit by one store, then
-// the tens and units by a second one, two or three places after the sign.
+// e+XX or e+XXX (|X| < 1000): 'e' and the sign by one store, then the
+// exponent's digits from __binary_to_string_exponent_tbl by a second one
+// (6 bytes written). '-' is '+' + 2.
 inline char *put_exponent(char *p, int X)
 {
-    uint32_t a = static_cast<uint32_t>(X < 0 ? -X : X);
-    uint32_t t = __binary_to_string_htu_tbl[a];
-    uint32_t three = t >= 256; // |X| >= 100
-    uint32_t sign = X < 0 ? '-' : '+';
-    store32(p, 'e' | (sign << 8) | ((0x30 | (t >> 8)) << 16));
-    store16(p + 2 + three, static_cast<uint16_t>((0x30 | ((t >> 4) & 15)) | ((0x30 | (t & 15)) << 8)));
-    return p + 4 + three;
+    uint32_t negative = static_cast<uint32_t>(X) >> 31;
+    uint32_t a = static_cast<uint32_t>(negative ? -X : X);
+    store16(p, static_cast<uint16_t>('e' | (('+' + 2 * negative) << 8)));
+    store32(p + 2, __binary_to_string_exponent_tbl[a]);
+    return p + 4 + (a >= 100);
 }
 
 // ---------------------------------------------------------------------------

@@ -126,6 +126,11 @@ def main():
     if len(htu) != 1000 or any(htu[n] != int("%03d" % n, 16) for n in range(1000)):
         fail("__binary_to_string_htu_tbl is wrong")
 
+    exponent = [c_int(t) for t in array(htu_text, "__binary_to_string_exponent_tbl")]
+    if len(exponent) != 1000 or any(exponent[n].to_bytes(4, "little").rstrip(b"\0") != b"%02d" % n
+                                     for n in range(1000)):
+        fail("__binary_to_string_exponent_tbl is wrong")
+
     # Rows worth naming.
     named_mmax = {-1: 1.9999999999999998, 0: 9.999999999999998, 3: 1.2499999999999998, 4: 6.249999999999999,
                   52: 2.2204460492503126, -1074: 2.024022533073106, 1023: 1.1125369292536005}
@@ -141,6 +146,9 @@ def main():
     for n, v in ((7, 0x007), (42, 0x042), (999, 0x999)):
         if htu[n] != v:
             fail("htu row %d" % n)
+    for n, v in ((7, 0x3730), (42, 0x3234), (308, 0x383033)):
+        if exponent[n] != v:
+            fail("exponent row %d" % n)
 
     print("%d mmax, %d multiplier, %d tens, %d bound, %d reciprocal, %d htu entries checked; %d failures"
           % (len(mmax), len(hi), len(tens), len(bound), len(recip32), len(htu), len(failures)))
