@@ -50,17 +50,15 @@ inline int write_g_digits(char *buf, size_t size, bool negative, uint32_t A, uin
 {
     char text[scratch_room];
     char *p = put_sign(text, negative);
-    digit_text d = to_digit_text(A, B, P > 9);
-    int count = count_significant(d);
-    if (X < -4 || X >= P) {
-        put_mantissa(p, d);
-        p = put_exponent(p + (count > 1 ? count + 1 : 1), X);
-    } else if (X >= 0) {
-        put_fixed_digits(p, d, X);
-        p += count > X + 1 ? count + 1 : X + 1;
-    } else {
-        p = put_small_fixed_digits(p, d, X) + count;
-    }
+    int groups = P > 9 ? 6 : 3;
+    digit_groups g = split_digits(A, B, groups);
+    int count = significant_count(g, B);
+    if (X < -4 || X >= P)
+        p = put_exponent(put_point_digits(p, g, groups, 0, count), X);
+    else if (X >= 0)
+        p = put_point_digits(p, g, groups, X, count);
+    else
+        p = put_small_digits(p, g, groups, X, count);
     return finish<F>(buf, size, text, p);
 }
 
@@ -70,8 +68,9 @@ inline int write_e_digits(char *buf, size_t size, bool negative, uint32_t A, uin
 {
     char text[scratch_room];
     char *p = put_sign(text, negative);
-    put_mantissa(p, to_digit_text(A, B, P >= 9));
-    p = put_exponent(p + (P > 0 ? P + 2 : 1), X);
+    int groups = P >= 9 ? 6 : 3;
+    digit_groups g = split_digits(A, B, groups);
+    p = put_exponent(put_point_digits(p, g, groups, 0, P + 1), X);
     return finish<F>(buf, size, text, p);
 }
 
@@ -89,13 +88,9 @@ inline int write_f_digits(char *buf, size_t size, bool negative, uint32_t A, uin
         p += P == 0 ? 1 : P + 2;
     } else {
         int n = P + X + 1;
-        digit_text d = to_digit_text(A, B, n > 9);
-        if (X >= 0) {
-            put_fixed_digits(p, d, X);
-            p += P > 0 ? n + 1 : n;
-        } else {
-            p = put_small_fixed_digits(p, d, X) + n;
-        }
+        int groups = n > 9 ? 6 : 3;
+        digit_groups g = split_digits(A, B, groups);
+        p = X >= 0 ? put_point_digits(p, g, groups, X, n) : put_small_digits(p, g, groups, X, n);
     }
     return finish<F>(buf, size, text, p);
 }

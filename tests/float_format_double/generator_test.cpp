@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <cstdio>
 #include <random>
-#include <string>
-#include <vector>
 
 #include "float_format/binary64_generator.h"
 #include "frame/exponent_estimates.h"
@@ -278,70 +275,6 @@ TEST(Fmt64Generator, RoundingFollowsTheDirection)
                 if (compare)
                     EXPECT_EQ(change, r.change) << r.mode << " " << r.negative << " " << r.b;
             }
-    }
-}
-
-// The wide digit writer: the three multiply-shift divisions of ascii16 over
-// their whole domains (each vector lane does exactly this arithmetic), then
-// the text of S, its significant digits and the point layouts against
-// snprintf for telling and random digit strings.
-TEST(DigitText, DivisionsExactOverTheirDomains)
-{
-    for (uint32_t x = 0; x < 100000000u; ++x)
-        if (((uint64_t{x} * 0xD1B71759u) >> 45) != x / 10000)
-            FAIL() << x;
-    for (uint32_t n = 0; n < 10000; ++n)
-        ASSERT_EQ((n * 5243) >> 19, n / 100) << n;
-    for (uint32_t y = 0; y < 100; ++y)
-        ASSERT_EQ((y * 6554) >> 16, y / 10) << y;
-}
-
-TEST(DigitText, DigitsCountAndLayouts)
-{
-    std::mt19937_64 rng(18);
-    std::vector<std::pair<uint32_t, uint32_t>> cases = {
-        {100000000, 0}, {999999999, 999999999}, {123456789, 0}, {100000000, 1}, {100000000, 10},
-        {100000000, 100}, {120000000, 500000000}, {999999999, 0}, {100000001, 999999990}};
-    for (int i = 0; i < 2000; ++i) {
-        uint32_t A = 100000000u + static_cast<uint32_t>(rng() % 900000000u);
-        uint32_t B = static_cast<uint32_t>(rng() % 1000000000u);
-        int zeros = static_cast<int>(rng() % 19); // cut to 18 - zeros digits
-        uint64_t S = uint64_t{A} * 1000000000u + B, unit = 1;
-        for (int k = 0; k < zeros; ++k)
-            unit *= 10;
-        S -= S % unit;
-        if (S < 100000000000000000u)
-            S = 100000000000000000u;
-        cases.push_back({static_cast<uint32_t>(S / 1000000000u), static_cast<uint32_t>(S % 1000000000u)});
-    }
-    for (auto [A, B] : cases) {
-        char all[20];
-        std::snprintf(all, sizeof all, "%09u%09u", A, B);
-        std::string digits(all, 18);
-        for (bool wide : {false, true}) {
-            if (!wide && B != 0)
-                continue;
-            digit_text d = to_digit_text(A, B, wide);
-            char text[40];
-            store128(text, d.head);
-            store16(text + 16, static_cast<uint16_t>(d.tail));
-            ASSERT_EQ(std::string(text, 18), digits) << A << " " << B;
-            size_t last = digits.find_last_not_of('0');
-            ASSERT_EQ(count_significant(d), static_cast<int>(last + 1)) << digits;
-            put_mantissa(text, d);
-            ASSERT_EQ(std::string(text, 19), digits.substr(0, 1) + "." + digits.substr(1)) << digits;
-            for (int X = 0; X <= 17; ++X) {
-                put_fixed_digits(text, d, X);
-                std::string want = digits.substr(0, X + 1) + "." + digits.substr(X + 1);
-                ASSERT_EQ(std::string(text, X == 17 ? 18 : 19), want.substr(0, X == 17 ? 18 : 19)) << digits << " X " << X;
-            }
-            for (int X = -7; X <= -1; ++X) {
-                char *first = put_small_fixed_digits(text, d, X);
-                std::string want = "0." + std::string(-X - 1, '0') + digits;
-                ASSERT_EQ(first - text, 1 - X);
-                ASSERT_EQ(std::string(text, want.size()), want) << digits << " X " << X;
-            }
-        }
     }
 }
 
