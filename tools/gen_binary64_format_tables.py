@@ -18,7 +18,8 @@ from fractions import Fraction
 SCRIPT = "tools/gen_binary64_format_tables.py"
 
 E_MIN, E_MAX = -1074, 1023      # binary exponent of m/2^52 in [1, 2)
-K_MIN, K_MAX = -324, 308        # decimal exponent of the first digit
+K_MIN, K_MAX = -324, 317        # multiplier rows: 10^(17 - K); the generator reads K = X + 9,
+                                # X = -324..308 the decimal exponent of the first digit
 X_MAX = (1 << 30) - 1           # the largest dividend of the 32-bit reciprocal division
 
 
@@ -132,7 +133,7 @@ def tables_header():
     out.append("")
 
     cs = [multiplier(k) for k in range(K_MIN, K_MAX + 1)]
-    out.append("// Entry K + 324, K = -324..308: C[K] = c_hi * 2^64 + c_lo = 10^(17 - K) * 2^s(K)")
+    out.append("// Entry K + 324, K = -324..317: C[K] = c_hi * 2^64 + c_lo = 10^(17 - K) * 2^s(K)")
     out.append("// rounded to nearest, s(K) = 127 - floor(log2 10^(17 - K)), 2^127 <= C[K] < 2^128.")
     for name, part in (("hi", lambda c: c >> 64), ("lo", lambda c: c & ((1 << 64) - 1))):
         out.append("static constexpr uint64_t __binary64_to_string_binary64_c_%s_tbl[%d] = {" % (name, len(cs)))

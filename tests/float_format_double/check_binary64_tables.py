@@ -74,10 +74,10 @@ def main():
 
     hi = [c_int(t) for t in array(tables, "__binary64_to_string_binary64_c_hi_tbl")]
     lo = [c_int(t) for t in array(tables, "__binary64_to_string_binary64_c_lo_tbl")]
-    if len(hi) != 633 or len(lo) != 633:
+    if len(hi) != 642 or len(lo) != 642:
         fail("multiplier tables have %d/%d entries" % (len(hi), len(lo)))
     exact_rows = 0
-    for i in range(633):
+    for i in range(642):
         k = i - 324
         c = hi[i] << 64 | lo[i]
         if not (1 << 127 <= c < 1 << 128):
