@@ -126,6 +126,13 @@ def main():
     if len(htu) != 1000 or any(htu[n] != int("%03d" % n, 16) for n in range(1000)):
         fail("__binary_to_string_htu_tbl is wrong")
 
+    ascii3 = [c_int(t) for t in array(htu_text, "__binary_to_string_ascii3_tbl")]
+    if len(ascii3) != 1000 or any((ascii3[n] & 0xFFFFFF).to_bytes(3, "little") != b"%03d" % n
+                                  or ascii3[n] >> 24 != len(("%03d" % n).rstrip("0")) for n in range(1000)):
+        fail("__binary_to_string_ascii3_tbl is wrong")
+    for n, v in ((0, 0x00303030), (7, 0x03373030), (120, 0x02303231), (999, 0x03393939)):
+        if ascii3[n] != v:
+            fail("ascii3 row %d" % n)
     exponent = [c_int(t) for t in array(htu_text, "__binary_to_string_exponent_tbl")]
     if len(exponent) != 1000 or any(exponent[n].to_bytes(4, "little").rstrip(b"\0") != b"%02d" % n
                                      for n in range(1000)):
