@@ -88,7 +88,7 @@ inline int significant_count(const digit_groups &g, uint32_t B)
 // later groups move one place on. Writes up to 3 * groups + 1 bytes.
 inline void put_groups(char *p, const digit_groups &g, int groups, int X)
 {
-    int with_point = X / 3;
+    int with_point = (X * 11) >> 5; // X / 3 for 0 <= X <= 18
     for (int j = 0; j < groups; ++j)
         store32(p + 3 * j + (static_cast<uint32_t>(with_point - j) >> 31), g.word[j]);
     if (with_point < groups) {
