@@ -206,8 +206,9 @@ inline scaled9 scale9(const unpacked &u)
 
     // m * 2^J < 2^64: the shifted significand takes the place of a shift of
     // the product. The product's lowest 32 bits are dropped (an error below
-    // 2^-128 units of A); C[X + 9] is within half a unit of 2^127 or more,
-    // which leaves an error below (A + 1) * 2^-128 < 2^-98 units of A.
+    // 2^-128 units of A); C[X + 9], at least 2^127, lies within half a unit
+    // of the exact multiplier, a relative error of at most 2^-128, which
+    // leaves an error below 10^9 * 2^-128 < 2^-98 units of A.
     uint32_t m_lo = static_cast<uint32_t>(u.m), m_hi = static_cast<uint32_t>(u.m >> 32);
     uint64_t shifted = (uint64_t{(m_hi << J) | (m_lo >> (32 - J))} << 32) | (m_lo << J);
     product160 p = mul_64x128(shifted, c_hi, c_lo);
@@ -288,11 +289,12 @@ inline uint32_t refine(uint32_t cls, uint32_t r, uint32_t H)
     return 2 * ge + (beyond != 0);
 }
 
-// The last n of the nine digits v (n = 0..9 of A, or n - 9 of B) rounded in
-// the current direction by the class of the rest, followed by zeros; q's
-// parity is that of the kept digits (for n >= 10 those of A are followed by
-// an even power of ten). Cutting nothing (k = 0, H = 0) leaves the class as
-// it is. A carry leaves 10^9.
+// The nine digits v (A, or B; at most 10^9) with their last k (0..9) cut:
+// the first 9 - k rounded in the current direction by the class of what is
+// cut and of the rest below it, followed by k zeros. q's parity is that of
+// all the kept digits (those of A before B's are followed by 10^9, which is
+// even). Cutting nothing (k = 0, H = 0) leaves the class as it is. A carry
+// leaves 10^9.
 inline uint32_t keep(uint32_t v, uint32_t cls, int k, bool negative)
 {
     uint32_t d = pow10_32(k);
