@@ -3,19 +3,22 @@
 // with up to 18 digits in all). Letters as in NOTATION (conversion.h).
 //
 // Method. For a finite nonzero magnitude m * 2^(E-52) (2^52 <= m < 2^53) with
-// first decimal digit at 10^X, one exact 61 x 128-bit product of m * 2^J with
-// the table entry C[X] ~ 10^(17-X) * 2^s(X) gives N + R96 / 2^96 =
-// magnitude * 10^(17-X) to within 2^-68 units of N: N is the 18-digit integer
-// part, R96 the fraction. The fraction is reduced to a residual class (exact,
-// below half, exactly half, above half) with a tolerance W0 that exceeds the
-// product's error; every binary64 value whose scaled magnitude is not an
-// integer or a half-integer lies at least 2^-66.44 units away from both (the
-// closest is 0x6CCF92BACB3CB40C), so the class is always right. N is split
-// into two nine-digit halves; keeping n digits divides one half by a power of
-// ten in 32-bit arithmetic, and the remainder refines the class. Whether the
-// kept digits go up by one is then decided by a single floating-point
-// addition of the class to a magic number carrying their parity, in the
-// current rounding direction (rounding.h).
+// first decimal digit at 10^X, one exact 64 x 128-bit product of m * 2^J with
+// the table entry C[X + 9] ~ 10^(8-X) * 2^s gives A + F / 2^128 =
+// magnitude * 10^(8-X) to within 2^-98 units of A (2^-68 units of the
+// 18-digit N = magnitude * 10^(17-X) = A * 10^9 + B + fraction): A holds the
+// first nine digits, the 128-bit F all the rest. Keeping up to nine digits
+// needs only A and the residual class of F; more take the next nine,
+// B = floor(F * 10^9 / 2^128), and the class of what remains below them. A
+// class (exact, below half, exactly half, above half) is read with a
+// tolerance that exceeds the product's error; every binary64 value whose N
+// is not an integer or a half-integer lies at least 2^-66.44 units of N away
+// from both (the closest is 0x6CCF92BACB3CB40C), so the class is always
+// right. Keeping n digits divides A or B by a power of ten in 32-bit
+// arithmetic, and the remainder refines the class. Whether the kept digits
+// go up by one is then decided by a single floating-point addition of the
+// class to a magic number carrying their parity, in the current rounding
+// direction (rounding.h).
 //
 // Entry points (magnitude = encoding with the sign bit cleared; finite and
 // nonzero; negative = the sign bit):
@@ -30,11 +33,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <x86intrin.h>
 
 #include "float_format/generated/binary64_format_tables.h"
 #include "float_format/digits.h"
 #include "float_format/rounding.h"
 #include "frame/exponent_estimates.h"
+#include "frame/primitives.h"
 
 namespace zeb::ffmt::binary64 {
 
@@ -179,128 +184,148 @@ inline product160 mul_64x128(uint64_t x, uint64_t c_hi, uint64_t c_lo)
 #endif
 }
 
-// The scaled magnitude N + fraction = magnitude * 10^(17 - X) with its
-// residual class.
-struct scaled {
-    uint64_t N;
-    uint32_t cls;
+// The scaled magnitude at the scale of its first nine digits:
+// magnitude * 10^(8 - X) = A + F / 2^128, F = f[3] * 2^96 + ... + f[0].
+// 10^8 <= A + F / 2^128 < 10^9, within the product's error (A is 10^8 - 1
+// when the product falls just short of 10^8, as for 10^20, whose table
+// entry is inexact; the classes below carry it).
+struct scaled9 {
+    uint32_t A;
+    uint32_t f[4];
 };
 
-inline scaled scale(const unpacked &u)
+inline scaled9 scale9(const unpacked &u)
 {
-    // t = floor(log2 10^(17 - X)) for -324 <= X <= 308; then J = E + t - 51
-    // lies in 2..8 (the test checks every E) and
-    // m * 2^J * C / 2^128 = N + R96 / 2^96.
-    int t = frame::floor_log2_pow10(17 - u.X);
-    int J = u.E + t - 51;
-    uint64_t c_hi = __binary64_to_string_binary64_c_hi_tbl[u.X + 324];
-    uint64_t c_lo = __binary64_to_string_binary64_c_lo_tbl[u.X + 324];
+    // t = floor(log2 10^(8 - X)) for -324 <= X <= 308; then J = E + t - 19
+    // lies in 4..11 (the test checks every E) and
+    // m * 2^J * C[X + 9] / 2^160 = A + F / 2^128.
+    int t = frame::floor_log2_pow10(8 - u.X);
+    int J = u.E + t - 19;
+    uint64_t c_hi = __binary64_to_string_binary64_c_hi_tbl[u.X + 9 + 324];
+    uint64_t c_lo = __binary64_to_string_binary64_c_lo_tbl[u.X + 9 + 324];
 
-    // m * 2^J < 2^61: the shifted significand takes the place of a shift of
-    // the product. Its lowest 32 bits are dropped (an error below 2^-96 units
-    // of N; with the rounding of C[X] the error stays below 2^-68 units).
+    // m * 2^J < 2^64: the shifted significand takes the place of a shift of
+    // the product. The product's lowest 32 bits are dropped (an error below
+    // 2^-128 units of A); C[X + 9], at least 2^127, lies within half a unit
+    // of the exact multiplier, a relative error of at most 2^-128, which
+    // leaves an error below 10^9 * 2^-128 < 2^-98 units of A.
     uint32_t m_lo = static_cast<uint32_t>(u.m), m_hi = static_cast<uint32_t>(u.m >> 32);
     uint64_t shifted = (uint64_t{(m_hi << J) | (m_lo >> (32 - J))} << 32) | (m_lo << J);
     product160 p = mul_64x128(shifted, c_hi, c_lo);
-    uint64_t N = (uint64_t{p.w[4]} << 32) | p.w[3];
+    return {p.w[4], {p.w[0], p.w[1], p.w[2], p.w[3]}};
+}
 
-    // Tolerance W0 = 0x1F000000 units of 2^-96 (about 2^-67.05 of a unit of N),
-    // above the product's error (below 2^-68 units) and below the distance
-    // of every other value from an integer or half-integer. With
-    // y = R96 + W0 modulo 2^96, R96 lies within W0 of an integer (either
-    // side) or of a half-integer exactly when bits 32 to 94 of y are clear
-    // and its low word is at most 2 W0; bit 95 then tells the half, and a
-    // low word below W0 that R96 was just short of the next integer (10^20:
-    // C[X] is inexact).
+// A scaled magnitude cut after its first nine digits or after eighteen:
+// the digits (A, and B for eighteen) and the class of the rest.
+struct scaled {
+    uint32_t A, B, cls;
+};
+
+// Nine digits: the class of F. Tolerance 2^31 units of 2^-128 of A (about
+// 2^-67.1 units of N): above the product's error (below 10^9 + 1 of these
+// units) and, with it, below the distance of every other value from an
+// integer or half-integer N (about 3.39e9 of these units; an F within the
+// tolerance of 0, 1/2 or 1 means N within it of an integer). With
+// y = F + 2^31 modulo 2^128, F lies within the tolerance of 0, 1/2 or 1
+// exactly when bits 32 to 126 of y are clear; bit 127 then tells the half,
+// and the carry out of the addition that F was just short of 1 (A goes up
+// by one, exactly). Away from all three, bit 127 of y is that of F: above
+// or below a half. Written as arithmetic, since the data decide it.
+inline scaled cut9(const scaled9 &s)
+{
+    uint32_t y0, y1, y2, y3;
+    unsigned char carry = _addcarry_u32(0, s.f[0], 0x80000000u, &y0);
+    carry = _addcarry_u32(carry, s.f[1], 0, &y1);
+    carry = _addcarry_u32(carry, s.f[2], 0, &y2);
+    carry = _addcarry_u32(carry, s.f[3], 0, &y3);
+    uint32_t near = (y1 | y2 | (y3 << 1)) == 0;
+    uint32_t on_half = y3 >> 31;
+    return {s.A + carry, 0, 2 * on_half + 1 - near};
+}
+
+// Eighteen digits: B = floor(F * 10^9 / 2^128) and the class of
+// R = F * 10^9 mod 2^128, the fraction of N (the product's error, in units
+// of N, stays below 2^-68). R's lowest word is dropped (2^-96 units of N).
+// Tolerance W0 = 0x1F000000 units of 2^-96 (about 2^-67.05 of a unit of N),
+// above the error and below the distance of every other value from an
+// integer or half-integer. With y = R / 2^32 + W0 modulo 2^96, R lies within
+// W0 of an integer (either side) or of a half-integer exactly when bits 32
+// to 94 of y are clear and its low word is at most 2 W0; bit 95 then tells
+// the half, and a low word below W0 that R was just short of the next
+// integer (B goes up by one, to 10^9 at most). Away from both, bit 95 of y
+// is that of R.
+inline scaled cut18(const scaled9 &s)
+{
+    constexpr uint32_t ten9 = 1000000000u;
+    uint64_t p0 = frame::mul_32x32(s.f[0], ten9), p1 = frame::mul_32x32(s.f[1], ten9);
+    uint64_t p2 = frame::mul_32x32(s.f[2], ten9), p3 = frame::mul_32x32(s.f[3], ten9);
+    uint32_t r1, r2, r3;
+    unsigned char carry = _addcarry_u32(0, static_cast<uint32_t>(p0 >> 32), static_cast<uint32_t>(p1), &r1);
+    carry = _addcarry_u32(carry, static_cast<uint32_t>(p1 >> 32), static_cast<uint32_t>(p2), &r2);
+    carry = _addcarry_u32(carry, static_cast<uint32_t>(p2 >> 32), static_cast<uint32_t>(p3), &r3);
+    uint32_t B = static_cast<uint32_t>(p3 >> 32) + carry;
+
     constexpr uint32_t W0 = 0x1F000000;
-    uint32_t y1 = p.w[0] + W0;
-    uint64_t y32 = ((uint64_t{p.w[2]} << 32) | p.w[1]) + (y1 < W0);
-    bool near = (y32 << 1) == 0 && y1 <= 2 * W0;
-    uint32_t on_half = static_cast<uint32_t>(y32 >> 63);
-    uint32_t cls = near ? on_half << 1 : ((p.w[2] >> 30) & 2) | 1;
-    N += near & !on_half & (y1 < W0);
-    return {N, cls};
+    uint32_t y1, y2, y3;
+    carry = _addcarry_u32(0, r1, W0, &y1);
+    carry = _addcarry_u32(carry, r2, 0, &y2);
+    _addcarry_u32(carry, r3, 0, &y3);
+    uint32_t near = ((y2 | (y3 << 1)) == 0) & (y1 <= 2 * W0);
+    uint32_t on_half = y3 >> 31;
+    B += near & (on_half ^ 1) & (y1 < W0);
+    return {s.A, B, 2 * on_half + 1 - near};
 }
 
-// N = hi * 10^9 + lo (lo < 10^9) for N <= 10^18, with one 32 x 32-bit
-// product. q1 = floor(N / 2^28) < 2^32, and with M = ceil(2^60 / 10^9) =
-// 1152921505 (which exceeds 2^60 / 10^9 by less than 0.4) q1 * M / 2^32 lies
-// within (N / 10^9 - 0.27, N / 10^9 + 0.34): 2^28 / 10^9 < 0.27 is what the
-// floor of q1 may lose, q1 * 0.4 / 2^32 < 0.34 what M may add. Its floor is
-// therefore floor(N / 10^9) - 1, + 0 or + 1, and the remainder left by that
-// estimate lies in [-10^9, 2 * 10^9), a signed 32-bit number that the low
-// words of N and of the estimate times 10^9 determine; one step each way
-// corrects it.
-struct halves {
-    uint32_t hi, lo;
-};
-
-inline halves split_1e9(uint64_t N)
+// The class of what lies beyond the kept digits: r, the cut digits at the
+// scale of H, half a unit of the last kept digit, and cls the class of what
+// lies below r. r < H: below a half, unless nothing at all is left (exact);
+// r = H: exactly half when nothing is below, otherwise above; r > H: above.
+// As arithmetic: the classes 0..3 are 2 (r >= H) plus 1 when what is left
+// beyond half (or beyond 0) is not zero.
+inline uint32_t refine(uint32_t cls, uint32_t r, uint32_t H)
 {
-    uint32_t q1 = static_cast<uint32_t>(N >> 28);
-    uint32_t q = static_cast<uint32_t>((uint64_t{q1} * 1152921505u) >> 32);
-    int32_t r = static_cast<int32_t>(static_cast<uint32_t>(N) - q * 1000000000u);
-    uint32_t below = static_cast<uint32_t>(r >> 31); // all ones when the estimate was one too high
-    q += below;
-    r += static_cast<int32_t>(below & 1000000000u);
-    uint32_t above = r >= 1000000000;
-    q += above;
-    r -= static_cast<int32_t>(above * 1000000000u);
-    return {q, static_cast<uint32_t>(r)};
+    uint32_t ge = r >= H;
+    uint32_t beyond = (r - (H & (0u - ge))) | cls;
+    return 2 * ge + (beyond != 0);
 }
 
-// The class of what lies beyond the kept digits, from the class of the
-// fraction and the remainder r against half a unit H of the last kept digit:
-// r < H: below a half, unless nothing at all is left (r = 0 and exact);
-// r = H != 0: exactly half when exact, otherwise just above. With nothing
-// cut off (H = 0, r = 0) the class of the fraction stands.
-inline uint32_t refine(uint32_t cls, bool r_above, bool r_below, bool r_zero, bool none_cut)
+// The nine digits v (A, or B; at most 10^9) with their last k (0..9) cut:
+// the first 9 - k rounded in the current direction by the class of what is
+// cut and of the rest below it, followed by k zeros. q's parity is that of
+// all the kept digits (those of A before B's are followed by 10^9, which is
+// even). Cutting nothing (k = 0, H = 0) leaves the class as it is. A carry
+// leaves 10^9.
+inline uint32_t keep(uint32_t v, uint32_t cls, int k, bool negative)
 {
-    uint32_t is_exact = cls == exact;
-    uint32_t if_below = r_zero & is_exact ? exact : below_half;
-    uint32_t if_equal = none_cut ? cls : is_exact ? half : above_half;
-    return r_above ? above_half : r_below ? if_below : if_equal;
-}
-
-// The n leading digits of N (0 <= n <= 18) rounded in the current direction
-// by the class of the rest, as S = A * 10^9 + B, the kept digits followed by
-// zeros, with N split at its digit 10^9 into Nh <= 10^9 and Nl < 10^9 (both
-// below 2^30, as the 32-bit divisions require). A carry leaves A = 10^9
-// (n <= 8), or B = 10^9 (n >= 9).
-struct kept {
-    uint32_t A, B;
-};
-
-inline kept keep_halves(uint64_t N, uint32_t cls, int n, bool negative)
-{
-    halves h = split_1e9(N);
-    if (n <= 8) {
-        // q = Nh div 10^(9 - n); r = (Nh mod 10^(9 - n)) * 10^9 + Nl against
-        // H = 10^(9 - n) / 2 * 10^9, compared as (high, low) pairs.
-        int k = 9 - n;
-        uint32_t d = pow10_32(k);
-        uint32_t q = div_pow10_32(h.hi, k);
-        uint32_t rh = h.hi - q * d, Hh = d >> 1;
-        cls = refine(cls, rh > Hh || (rh == Hh && h.lo != 0), rh < Hh, (rh | h.lo) == 0, false);
-        q += rounding::change_by_class(negative, q & 1, cls);
-        return {q * d, 0};
-    }
-    // q = Nh * 10^(n - 9) + ql with ql = Nl div 10^(18 - n); its parity is
-    // that of ql, and also of Nh when n = 9.
-    int k = 18 - n;
     uint32_t d = pow10_32(k);
-    uint32_t ql = div_pow10_32(h.lo, k);
-    uint32_t r = h.lo - ql * d, H = d >> 1;
-    cls = refine(cls, r > H, r < H, r == 0, n == 18);
-    ql += rounding::change_by_class(negative, (ql + (n == 9 ? h.hi : 0)) & 1, cls);
-    return {h.hi, ql * d};
+    uint32_t q = div_pow10_32(v, k);
+    uint32_t r = v - q * d;
+    cls = k == 0 ? cls : refine(cls, r, d >> 1);
+    q += rounding::change_by_class(negative, q & 1, cls);
+    return q * d;
+}
+
+// The scaled magnitude N with its class, cut after nine digits (n <= 9) or
+// eighteen: the generator's steps up to the rounding.
+inline scaled scale(const unpacked &u, int n)
+{
+    scaled9 s = scale9(u);
+    return n <= 9 ? cut9(s) : cut18(s);
 }
 
 [[gnu::always_inline]] inline digit_string digits(const unpacked &u, int n, bool negative)
 {
-    scaled s = scale(u);
-    kept q = keep_halves(s.N, s.cls, n, negative);
-    uint32_t A = q.A, B = q.B;
+    scaled9 s = scale9(u);
+    uint32_t A, B;
+    if (n <= 9) {
+        scaled c = cut9(s);
+        A = keep(c.A, c.cls, 9 - n, negative);
+        B = 0;
+    } else {
+        scaled c = cut18(s);
+        A = c.A;
+        B = keep(c.B, c.cls, 18 - n, negative);
+    }
     int X = u.X;
     if (B == 1000000000u) [[unlikely]] { // the low digits carried
         B = 0;

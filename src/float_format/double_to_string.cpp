@@ -21,7 +21,7 @@ struct binary64_format {
     // bound[P] is the binary64 number nearest to 10^(18 - P).
     static bool beyond_fixed(uint64_t magnitude, int P) { return magnitude >= binary64::bound[P]; }
     static uint64_t widened(uint64_t magnitude) { return magnitude; }
-    static digit_string significant(uint64_t magnitude, int n, bool negative)
+    [[gnu::always_inline]] static digit_string significant(uint64_t magnitude, int n, bool negative)
     {
         return binary64::digits(binary64::unpack(magnitude), n, negative);
     }

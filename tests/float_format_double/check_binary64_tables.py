@@ -74,10 +74,10 @@ def main():
 
     hi = [c_int(t) for t in array(tables, "__binary64_to_string_binary64_c_hi_tbl")]
     lo = [c_int(t) for t in array(tables, "__binary64_to_string_binary64_c_lo_tbl")]
-    if len(hi) != 633 or len(lo) != 633:
+    if len(hi) != 642 or len(lo) != 642:
         fail("multiplier tables have %d/%d entries" % (len(hi), len(lo)))
     exact_rows = 0
-    for i in range(633):
+    for i in range(642):
         k = i - 324
         c = hi[i] << 64 | lo[i]
         if not (1 << 127 <= c < 1 << 128):
@@ -126,6 +126,18 @@ def main():
     if len(htu) != 1000 or any(htu[n] != int("%03d" % n, 16) for n in range(1000)):
         fail("__binary_to_string_htu_tbl is wrong")
 
+    ascii3 = [c_int(t) for t in array(htu_text, "__binary_to_string_ascii3_tbl")]
+    if len(ascii3) != 1000 or any((ascii3[n] & 0xFFFFFF).to_bytes(3, "little") != b"%03d" % n
+                                  or ascii3[n] >> 24 != len(("%03d" % n).rstrip("0")) for n in range(1000)):
+        fail("__binary_to_string_ascii3_tbl is wrong")
+    for n, v in ((0, 0x00303030), (7, 0x03373030), (120, 0x02303231), (999, 0x03393939)):
+        if ascii3[n] != v:
+            fail("ascii3 row %d" % n)
+    exponent = [c_int(t) for t in array(htu_text, "__binary_to_string_exponent_tbl")]
+    if len(exponent) != 1000 or any(exponent[n].to_bytes(4, "little").rstrip(b"\0") != b"%02d" % n
+                                     for n in range(1000)):
+        fail("__binary_to_string_exponent_tbl is wrong")
+
     # Rows worth naming.
     named_mmax = {-1: 1.9999999999999998, 0: 9.999999999999998, 3: 1.2499999999999998, 4: 6.249999999999999,
                   52: 2.2204460492503126, -1074: 2.024022533073106, 1023: 1.1125369292536005}
@@ -141,6 +153,9 @@ def main():
     for n, v in ((7, 0x007), (42, 0x042), (999, 0x999)):
         if htu[n] != v:
             fail("htu row %d" % n)
+    for n, v in ((7, 0x3730), (42, 0x3234), (308, 0x383033)):
+        if exponent[n] != v:
+            fail("exponent row %d" % n)
 
     print("%d mmax, %d multiplier, %d tens, %d bound, %d reciprocal, %d htu entries checked; %d failures"
           % (len(mmax), len(hi), len(tens), len(bound), len(recip32), len(htu), len(failures)))

@@ -134,9 +134,9 @@ TEST(Fmt64Generator, ExponentEstimatesGiveTheShift)
     for (int E = -1074; E <= 1023; ++E) {
         int X0 = zeb::frame::floor_log10_pow2(E);
         for (int X : {X0, X0 + 1}) {
-            int J = E + zeb::frame::floor_log2_pow10(17 - X) - 51;
-            EXPECT_GE(J, 2) << E << " " << X;
-            EXPECT_LE(J, 8) << E << " " << X;
+            int J = E + zeb::frame::floor_log2_pow10(8 - X) - 19;
+            EXPECT_GE(J, 4) << E << " " << X;
+            EXPECT_LE(J, 11) << E << " " << X;
         }
     }
 }
@@ -177,23 +177,6 @@ TEST(Fmt64Generator, MultiplyHighAndReciprocalDivision)
         ASSERT_EQ((uint64_t{portable.w[2]} << 32 | portable.w[1]), mid);
         ASSERT_EQ((uint64_t{portable.w[4]} << 32 | portable.w[3]), top) << x;
     }
-    const uint64_t top = 1000000000000000000u;
-    // The split of N at 10^9: its estimate is off by one on either side near
-    // multiples of 10^9 and of 2^28, the corrections' edges.
-    std::vector<uint64_t> split_cases = {0, 1, top, top - 1, 999999999, 1000000000};
-    for (int i = 0; i < 20000; ++i) {
-        uint64_t q = rng() % (top / 1000000000u + 1);
-        split_cases.push_back(q * 1000000000u + (rng() % 3) - 1);
-        split_cases.push_back(((rng() % (top >> 28)) << 28) + (rng() % 3) - 1);
-        split_cases.push_back(rng() % (top + 1));
-    }
-    for (uint64_t n : split_cases) {
-        if (n > top)
-            continue;
-        halves h = split_1e9(n);
-        ASSERT_EQ(h.hi, n / 1000000000u) << n;
-        ASSERT_EQ(h.lo, n % 1000000000u) << n;
-    }
     for (int k = 0; k <= 9; ++k) {
         uint32_t d = pow10_32(k);
         for (uint32_t x : {0u, 1u, d - 1, d, d + 1, 999999999u, 1000000000u, (1u << 30) - 1})
@@ -233,15 +216,19 @@ TEST(Fmt64Generator, ScaledMagnitudeAndClassAreExact)
         int X = std::atoi(std::strchr(text, 'e') + 1);
         unpacked u = unpack(mag);
         ASSERT_EQ(u.X, X) << fmt64test::describe(v);
-        scaled s = scale(u);
-        ASSERT_EQ(s.N, std::stoull(digits.substr(0, 18))) << fmt64test::describe(v);
-        std::string rest = digits.substr(18);
-        size_t nz = rest.find_last_not_of('0');
-        uint32_t want = nz == std::string::npos                      ? exact
-                        : rest[0] == '5' && nz == 0                  ? half
-                        : rest[0] >= '5'                             ? above_half
-                                                                     : below_half;
-        ASSERT_EQ(s.cls, want) << fmt64test::describe(v) << " " << text;
+        // Cut after nine digits and after eighteen.
+        for (int n : {9, 18}) {
+            scaled s = scale(u, n);
+            uint64_t N = n == 9 ? s.A : uint64_t{s.A} * 1000000000u + s.B;
+            ASSERT_EQ(N, std::stoull(digits.substr(0, n))) << fmt64test::describe(v) << " n " << n;
+            std::string rest = digits.substr(n);
+            size_t nz = rest.find_last_not_of('0');
+            uint32_t want = nz == std::string::npos                      ? exact
+                            : rest[0] == '5' && nz == 0                  ? half
+                            : rest[0] >= '5'                             ? above_half
+                                                                         : below_half;
+            ASSERT_EQ(s.cls, want) << fmt64test::describe(v) << " " << text << " n " << n;
+        }
     }
 }
 

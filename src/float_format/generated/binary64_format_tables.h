@@ -537,9 +537,9 @@ static constexpr double __binary64_to_string_mmax_tbl[2098] = {
     0x1.1ccf385ebc89fp+1, 0x1.1ccf385ebc89fp+0,
 };
 
-// Entry K + 324, K = -324..308: C[K] = c_hi * 2^64 + c_lo = 10^(17 - K) * 2^s(K)
+// Entry K + 324, K = -324..317: C[K] = c_hi * 2^64 + c_lo = 10^(17 - K) * 2^s(K)
 // rounded to nearest, s(K) = 127 - floor(log2 10^(17 - K)), 2^127 <= C[K] < 2^128.
-static constexpr uint64_t __binary64_to_string_binary64_c_hi_tbl[633] = {
+static constexpr uint64_t __binary64_to_string_binary64_c_hi_tbl[642] = {
     0xdb68c2ca82ed2a05, 0xaf87023b9bf0ee6a, 0x8c6c01c9498d8b88, 0xe0accfa875af45a7,
     0xb3bd72ed2af29e1f, 0x8fcac257558ee4e6, 0xe61136f2227e3b09, 0xb80dc58e81fe95a1,
     0x933e37a534cbaae7, 0xeb96bf6ebadf77d8, 0xbc789925624c5fe0, 0x96c6e0eab509e64d,
@@ -698,9 +698,11 @@ static constexpr uint64_t __binary64_to_string_binary64_c_hi_tbl[633] = {
     0x91376c36d99995be, 0xe858ad248f5c22c9, 0xb9e08a83a5e34f07, 0x94b3a202eb1c3f39,
     0xedec366b11c6cb8f, 0xbe5691ef416bd60c, 0x9845418c345644d6, 0xf3a20279ed56d48a,
     0xc2e801fb244576d5, 0x9becce62836ac577, 0xf97ae3d0d2446f25, 0xc795830d75038c1d,
-    0x9faacf3df73609b1,
+    0x9faacf3df73609b1, 0xff77b1fcbebcdc4f, 0xcc5fc196fefd7d0c, 0xa37fce126597973c,
+    0x82cca4db847945ca, 0xd1476e2c07286faa, 0xa76c582338ed2621, 0x85f0468293f0eb4e,
+    0xd64d3d9db981787d, 0xab70fe17c79ac6ca,
 };
-static constexpr uint64_t __binary64_to_string_binary64_c_lo_tbl[633] = {
+static constexpr uint64_t __binary64_to_string_binary64_c_lo_tbl[642] = {
     0xa67398db9f6820e1, 0xeb8fad7c7f8680b4, 0xbc72f130660533c3, 0x93eb1b80a33b8605,
     0xa988e2cd4f62d19e, 0x213a4f0aa5e8a7b2, 0xcec3b1aaa30dd91c, 0x723627bbb5a4adb0,
     0x8e91b962f7b6f15a, 0xe41c5bd18c57e88f, 0xb67d16413d132073, 0x5eca783430dc19f5,
@@ -859,7 +861,9 @@ static constexpr uint64_t __binary64_to_string_binary64_c_lo_tbl[633] = {
     0x23100809b9c21fa2, 0xd1b3400f8f9cff69, 0xdaf5ccd93fb0cc54, 0x7bf7d71432f3d6aa,
     0x2cbfbe86b7ec8aa9, 0x23cc986bc656d554, 0x830a13896b78aaaa, 0x6b43527578c1110f,
     0x229c41f793cda73f, 0x4ee367f9430aec33, 0x4b0573286b44ad1e, 0xd59df5b9ef6a2418,
-    0x77b191618c54e9ad,
+    0x77b191618c54e9ad, 0x25e8e89c13bb0f7b, 0x1e53ed49a96272c9, 0xe50ff107bab528a1,
+    0x50d98d9fc890ed4d, 0x1af5af660db4aee2, 0xaf2af2b80af6f24e, 0x25bbf56008c58ea5,
+    0x092cbbccdad5b108, 0x6dbd630a48aaf407,
 };
 
 // Entry i: 10^(18 - i) for i = 0..18; entry 19 is 0.
