@@ -56,21 +56,6 @@
 namespace zeb::iparse {
 namespace {
 
-alignas(16) constexpr uint8_t vec_ascii_zero[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
-                                                     '0', '0', '0', '0', '0', '0', '0', '0'};
-alignas(16) constexpr uint8_t vec_nine[16] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-alignas(16) constexpr int8_t vec_weights_10_1[16] = {10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1};
-alignas(16) constexpr int16_t vec_weights_100_1[8] = {100, 1, 100, 1, 100, 1, 100, 1};
-alignas(16) constexpr int16_t vec_weights_10000_1[8] = {10000, 1, 10000, 1, 10000, 1, 10000, 1};
-
-// Shuffle controls that right-align a run of n digits (0 <= n <= 16): the 16
-// bytes at offset n select, for output byte i, input byte i - (16 - n) when
-// that is >= 0 and zero (control 0x80) otherwise. Bytes at or after n are
-// never selected, so whatever follows the run does not need masking.
-alignas(16) constexpr uint8_t run_align_controls[32] = {
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
 // Gathering r bytes, 4 <= r <= 16, with four 4-byte loads that stay inside
 // them: lane j (bytes 4j .. 4j+3) is loaded from offset o_j = min(4j, q),
 // q = r - 4, so the last lane that reaches byte r - 1 ends exactly there.
@@ -78,22 +63,56 @@ alignas(16) constexpr uint8_t run_align_controls[32] = {
 // 4j <= q that is i itself; otherwise o_j = q < 4j and 0 < i - q < 4. The
 // 16 controls of row q put every byte i < r back in place and select zero
 // (0x80) for i >= r.
-struct gather_table {
-    alignas(16) uint8_t control[13][16];
-    constexpr gather_table() : control()
+//
+// Run alignment: the 16 bytes at offset n of run_align select, for output
+// byte i, input byte i - (16 - n) when that is >= 0 and zero (control 0x80)
+// otherwise, which right-aligns a run of n digits (0 <= n <= 16). Bytes at
+// or after n are never selected, so whatever follows the run needs no
+// masking.
+//
+// Every constant of the unit lives in this one block, which the parsers
+// reach through a pointer argument: the dispatchers, which have the GOT
+// address at hand already, pass it, and the parsers need no GOT register
+// of their own.
+struct sse4_constants {
+    alignas(16) uint8_t zeros[16];
+    alignas(16) uint8_t ascii_zero[16];
+    alignas(16) uint8_t nine[16];
+    alignas(16) int8_t weights_10_1[16];
+    alignas(16) int16_t weights_100_1[8];
+    alignas(16) int16_t weights_10000_1[8];
+    alignas(16) uint8_t run_align[32];
+    alignas(16) uint8_t gather[13][16];
+    // 10^k: the digits after the first sixteen (k <= 4) and the second
+    // register of the terminated form (k <= 9).
+    uint32_t powers_of_ten[10];
+
+    constexpr sse4_constants()
+        : zeros(), ascii_zero(), nine(), weights_10_1(), weights_100_1(), weights_10000_1(), run_align(), gather(),
+          powers_of_ten()
     {
+        for (unsigned i = 0; i < 16; ++i) {
+            ascii_zero[i] = '0';
+            nine[i] = 9;
+            weights_10_1[i] = i % 2 ? 1 : 10;
+            run_align[i] = 0x80;
+            run_align[16 + i] = uint8_t(i);
+        }
+        for (unsigned i = 0; i < 8; ++i) {
+            weights_100_1[i] = i % 2 ? 1 : 100;
+            weights_10000_1[i] = i % 2 ? 1 : 10000;
+        }
         for (unsigned q = 0; q <= 12; ++q) {
             for (unsigned i = 0; i < 16; ++i) {
                 unsigned j = i / 4, o = 4 * j < q ? 4 * j : q;
-                control[q][i] = uint8_t(i < q + 4 ? 4 * j + i - o : 0x80);
+                gather[q][i] = uint8_t(i < q + 4 ? 4 * j + i - o : 0x80);
             }
         }
+        uint32_t p = 1;
+        for (unsigned k = 0; k < 10; ++k, p *= 10)
+            powers_of_ten[k] = p;
     }
 };
-constexpr gather_table gather_controls{};
-
-// 10^m for the digits after the first sixteen, m <= 4.
-constexpr uint32_t tail_scales[5] = {1, 10, 100, 1000, 10000};
 
 inline __m128i load16(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
 inline __m128i loadu16(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
@@ -105,24 +124,31 @@ inline uint32_t load32(const unsigned char *p)
 }
 
 // The first min(r, 16) bytes of a counted text at p in the first bytes of a
-// vector, the rest 0, for r >= 1. Every byte read is inside the count. Up to
-// three bytes are read one by one from clamped offsets (a byte past r - 1
-// repeats byte r - 1 and is cleared afterwards).
-inline __m128i gather(const unsigned char *p, size_t r)
+// vector, the rest 0, for r >= 1, without a branch. Every byte read is
+// inside the count: for r >= 4 the four lanes above; below 4 they come from
+// the constant zeros instead (row 0 of the controls keeps the four zeros),
+// and the up to three bytes are read one by one from offsets clamped to
+// r - 1 (a repeated byte is cleared) and ORed in; for r >= 4 those bytes
+// are cleared instead.
+inline __m128i gather(const sse4_constants *tables, const unsigned char *p, size_t r)
 {
-    if (r < 4) {
-        unsigned last = unsigned(r) - 1;
-        unsigned i1 = last < 1 ? last : 1, i2 = last < 2 ? last : 2;
-        uint32_t w = p[0] | uint32_t(p[i1]) << 8 | uint32_t(p[i2]) << 16;
-        return _mm_cvtsi32_si128(int(w & ((1u << (8 * last + 8)) - 1)));
-    }
-    unsigned q = (r < 16 ? unsigned(r) : 16) - 4;
+    if (r >= 16)
+        return loadu16(p);
+    unsigned r16 = r < 16 ? unsigned(r) : 16;
+    bool lanes = r16 >= 4;
+    const unsigned char *base = lanes ? p : tables->zeros;
+    unsigned q = lanes ? r16 - 4 : 0;
     unsigned o1 = q < 4 ? q : 4, o2 = q < 8 ? q : 8;
-    __m128i v = _mm_cvtsi32_si128(int(load32(p)));
-    v = _mm_insert_epi32(v, int(load32(p + o1)), 1);
-    v = _mm_insert_epi32(v, int(load32(p + o2)), 2);
-    v = _mm_insert_epi32(v, int(load32(p + q)), 3);
-    return _mm_shuffle_epi8(v, load16(gather_controls.control[q]));
+    __m128i v = _mm_cvtsi32_si128(int(load32(base)));
+    v = _mm_insert_epi32(v, int(load32(base + o1)), 1);
+    v = _mm_insert_epi32(v, int(load32(base + o2)), 2);
+    v = _mm_insert_epi32(v, int(load32(base + q)), 3);
+    v = _mm_shuffle_epi8(v, load16(tables->gather[q]));
+    unsigned last = r16 - 1;
+    unsigned i1 = last < 1 ? last : 1, i2 = last < 2 ? last : 2;
+    uint32_t w = p[0] | uint32_t(p[i1]) << 8 | uint32_t(p[i2]) << 16;
+    uint32_t keep = lanes ? 0 : (1u << (8 * (last & 3) + 8)) - 1;
+    return _mm_or_si128(v, _mm_cvtsi32_si128(int(w & keep)));
 }
 
 // Digit values of a block (byte - "0", wrapping for bytes below "0") and the
@@ -132,34 +158,35 @@ inline __m128i gather(const unsigned char *p, size_t r)
 // mask, with bit 16 forced clear, ends the run.
 struct classified_block {
     __m128i values;
+    unsigned mask;
     unsigned run;
 };
 
-inline classified_block classify(__m128i block)
+inline classified_block classify(const sse4_constants *tables, __m128i block)
 {
-    __m128i t = _mm_sub_epi8(block, load16(vec_ascii_zero));
-    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(t, load16(vec_nine)), t);
+    __m128i t = _mm_sub_epi8(block, load16(tables->ascii_zero));
+    __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(t, load16(tables->nine)), t);
     unsigned mask = unsigned(_mm_movemask_epi8(digits));
-    return {t, unsigned(__builtin_ctz(~mask))};
+    return {t, mask, unsigned(__builtin_ctz(~mask))};
 }
 
 // The first n digit values right-aligned, combined into 16-bit lanes of two
 // digits and 32-bit lanes g0..g3 of four.
-inline __m128i four_digit_groups(__m128i values, unsigned n)
+inline __m128i four_digit_groups(const sse4_constants *tables, __m128i values, unsigned n)
 {
-    __m128i d = _mm_shuffle_epi8(values, loadu16(run_align_controls + n));
-    __m128i pairs = _mm_maddubs_epi16(d, load16(vec_weights_10_1));
-    return _mm_madd_epi16(pairs, load16(vec_weights_100_1));
+    __m128i d = _mm_shuffle_epi8(values, loadu16(tables->run_align + n));
+    __m128i pairs = _mm_maddubs_epi16(d, load16(tables->weights_10_1));
+    return _mm_madd_epi16(pairs, load16(tables->weights_100_1));
 }
 
 // Value of the first n digits of the block's digit values, 0 <= n <= 16;
 // below 10^16.
-inline uint64_t run_value(__m128i values, unsigned n)
+inline uint64_t run_value(const sse4_constants *tables, __m128i values, unsigned n)
 {
-    __m128i quads = four_digit_groups(values, n);
+    __m128i quads = four_digit_groups(tables, values, n);
     // Four-digit groups fit signed 16-bit lanes, and 10000 * 9999 + 9999
     // fits a 32-bit lane.
-    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(quads, quads), load16(vec_weights_10000_1));
+    __m128i eights = _mm_madd_epi16(_mm_packus_epi32(quads, quads), load16(tables->weights_10000_1));
     uint32_t high = uint32_t(_mm_cvtsi128_si32(eights));
     uint32_t low = uint32_t(_mm_extract_epi32(eights, 1));
     // The sum is formed in 32-bit halves (add, carry), which keeps the
@@ -221,8 +248,12 @@ inline bool is_digit(unsigned char c) { return unsigned(c) - '0' <= 9; }
 
 // ---- counted form --------------------------------------------------------------
 
+// The block is gathered from the text itself, so that its loads do not wait
+// for the sign: with s the sign's length, the run starts at bit s of the
+// digit mask and may hold 16 - s digits; n = 0 is the text without digits.
 template <class Shape>
-typename Shape::result parse_counted_sse4(const char *text, size_t count, char **end)
+[[gnu::always_inline]] inline typename Shape::result parse_counted_sse4(const sse4_constants *tables, const char *text,
+                                                                         size_t count, char **end)
 {
     using carrier = typename Shape::carrier;
     const unsigned char *p = bytes_of(text);
@@ -230,41 +261,40 @@ typename Shape::result parse_counted_sse4(const char *text, size_t count, char *
         return no_digits(text, end);
     unsigned s = sign_length(p[0]);
     bool negative = p[0] == '-';
-    p += s;
-    size_t r = count - s;
-    if (r == 0)
-        return no_digits(text, end);
-
-    classified_block block = classify(gather(p, r));
-    unsigned n = block.run;
-    uint64_t value = run_value(block.values, n);
-    unsigned taken = n;
+    classified_block block = classify(tables, gather(tables, p, count));
+    unsigned n = unsigned(__builtin_ctz(~(block.mask >> s)));
+    // The sign's byte becomes a leading zero of a run of n + s.
+    __m128i values = _mm_andnot_si128(_mm_cvtsi32_si128(-int(s) & 0xFF), block.values);
+    uint64_t value = run_value(tables, values, n + s);
+    unsigned taken = s + n;
     bool over, more;
 
     if constexpr (sizeof(carrier) == 4) {
         // Sixteen digits are below 10^16: one 64-bit comparison decides.
         over = value > max_magnitude<Shape>(negative);
-        // A run of sixteen may go on (leading zeros); the byte after it is
-        // read only when the count holds it.
-        more = n == 16 && r > 16 && is_digit(p[16]);
+        // A run that fills the block may go on (leading zeros); the byte
+        // after it is read only when the count holds it.
+        more = taken == 16 && count > 16 && is_digit(p[16]);
     } else {
-        // Up to `window` more digits complete the type's width (20 digits for
-        // 2^64 - 1, 19 for 2^63). They are the bytes p[16 .. w) with
-        // w = min(r, 16 + window): the four bytes that end at p + w (w >= 4
-        // whenever n can be 16, since then r >= 16) moved down by 20 - w bytes
-        // put p[16] first and zeros (no digits) after the last one. For
-        // r < 4 the load would leave the count; n is below 16 then and the
-        // tail is not used, so a zero word stands in.
+        // The digits after the block complete the type's width (20 digits
+        // for 2^64 - 1, 19 for 2^63), up to window + s of them: the bytes
+        // p[16 .. w) with w = min(count, 16 + window + s) <= 21. The eight
+        // bytes that end at p + w (w >= 16 here), moved down by 24 - w
+        // bytes, put p[16] first and zeros (no digits) after the last one.
         constexpr unsigned window = Shape::max_positive > 0x7FFFFFFFFFFFFFFFull ? 4 : 3;
         over = false;
         unsigned m = 0;
-        if (__builtin_expect(n == 16, 0)) {
-            size_t w = r < 16 + window ? r : 16 + window;
-            __m128i tail = _mm_srl_epi64(_mm_cvtsi32_si128(int(load32(p + w - 4))), _mm_cvtsi32_si128(int(8 * (20 - w))));
-            classified_block next = classify(tail);
+        if (__builtin_expect(taken == 16, 0)) {
+            size_t w = count < 16 + window + s ? count : 16 + window + s;
+            __m128i tail = _mm_srl_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + w - 8)),
+                                         _mm_cvtsi32_si128(int(8 * (24 - w))));
+            classified_block next = classify(tables, tail);
             m = next.run;
-            uint32_t low = uint32_t(_mm_extract_epi32(four_digit_groups(next.values, m), 3));
-            uint32_t scale = tail_scales[m];
+            uint32_t low = uint32_t(run_value(tables, next.values, m));
+            // H * 10^m + L with H < 10^16 and 10^m <= 10^5 is below 10^21:
+            // formed in 32-bit pieces, anything above 64 bits marks an
+            // overflow (only possible for twenty digits and more).
+            uint32_t scale = tables->powers_of_ten[m];
             uint64_t lo = uint64_t(uint32_t(value)) * scale;
             uint64_t hi = uint64_t(uint32_t(value >> 32)) * scale + (lo >> 32);
             uint64_t v = (hi << 32 | uint32_t(lo)) + low;
@@ -272,14 +302,14 @@ typename Shape::result parse_counted_sse4(const char *text, size_t count, char *
             value = v;
         }
         over |= value > max_magnitude<Shape>(negative);
-        taken = n + m;
-        more = m == window && r > 16 + window && is_digit(p[16 + window]);
+        more = n + m == 16 + window && count > taken + m && is_digit(p[taken + m]);
+        taken += m;
     }
     if (__builtin_expect(over, 0))
-        return saturate_signed<Shape>(counted_text{p + taken, r - taken}, negative, end);
+        return saturate_signed<Shape>(counted_text{p + taken, count - taken}, negative, end);
     if (__builtin_expect(more, 0))
-        return continue_run<Shape>(carrier(value), counted_text{p + taken, r - taken}, negative, end);
-    store_end(end, taken ? p + taken : bytes_of(text));
+        return continue_run<Shape>(carrier(value), counted_text{p + taken, count - taken}, negative, end);
+    store_end(end, n ? p + taken : p);
     return apply_sign<Shape>(carrier(value), negative);
 }
 
@@ -298,9 +328,11 @@ typename Shape::result parse_counted_sse4(const char *text, size_t count, char *
 }
 
 template <class Shape>
-typename Shape::result parse_terminated_sse4(const char *text, char **end)
+[[gnu::always_inline]] inline typename Shape::result parse_terminated_sse4(const sse4_constants *tables, const char *text,
+                                                                            char **end)
 {
     using carrier = typename Shape::carrier;
+    (void)tables;
     const unsigned char *p = bytes_of(text);
     // A sign is no NUL, so the byte after it may be read.
     unsigned s = sign_length(p[0]);
@@ -337,7 +369,7 @@ typename Shape::result parse_terminated_sse4(const char *text, char **end)
                 low = low * 10 + (*p++ - '0');
                 ++j;
             }
-            v = uint64_t(high) * radix_powers<10>.value[j] + low;
+            v = uint64_t(high) * tables->powers_of_ten[j] + low;
         }
     }
     if (__builtin_expect(is_digit(*p), 0))
@@ -349,13 +381,18 @@ typename Shape::result parse_terminated_sse4(const char *text, char **end)
 } // namespace
 } // namespace zeb::iparse
 
-// One row of ZEB_DECIMAL_PARSERS: the hidden zeb_<base>_sse4, exported as
-// symbol + "_sse4" as well.
+extern "C" ZEB_HIDDEN constexpr zeb::iparse::sse4_constants zeb_parse_sse4_constants{};
+
+// One row of ZEB_DECIMAL_PARSERS: the hidden zeb_<base>_sse4_core, which
+// takes the address of zeb_parse_sse4_constants in %eax and the parser's
+// own arguments on the stack as usual. The exported F_sse4 and F.P, and the
+// dispatcher F, load that address and jump here (parse_dispatch.S).
+#define ZEB_SSE4_PARAMS_terminated (const zeb::iparse::sse4_constants *tables, const char *text, char **end)
+#define ZEB_SSE4_PARAMS_counted (const zeb::iparse::sse4_constants *tables, const char *text, size_t count, char **end)
 #define ZEB_SSE4_PARSER(symbol, base, type, form, radix)                                                 \
-    extern "C" ZEB_HIDDEN type zeb_##base##_sse4 ZEB_PARSER_PARAMS_##form                                \
+    extern "C" ZEB_HIDDEN __attribute__((regparm(1))) type zeb_##base##_sse4_core ZEB_SSE4_PARAMS_##form \
     {                                                                                                    \
         return zeb::iparse::parse_##form##_sse4<zeb::iparse::integer_shape<type, radix>>(                \
-            ZEB_PARSER_ARGS_##form);                                                                     \
-    }                                                                                                    \
-    ZEB_EXPORT_ALIAS(type, #symbol "_sse4", zeb_##base##_sse4, ZEB_PARSER_PARAMS_##form);
+            tables, ZEB_PARSER_ARGS_##form);                                                                  \
+    }
 ZEB_DECIMAL_PARSERS(ZEB_SSE4_PARSER)
