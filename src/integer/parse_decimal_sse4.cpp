@@ -81,6 +81,7 @@ struct sse4_constants {
     alignas(16) int8_t weights_10_1[16];
     alignas(16) int16_t weights_100_1[8];
     alignas(16) int16_t weights_10000_1[8];
+    alignas(16) uint32_t scale_10e8[4];
     alignas(16) uint8_t run_align[32];
     alignas(16) uint8_t gather[13][16];
     // 10^k: the digits after the first sixteen (k <= 4) and the second
@@ -88,7 +89,7 @@ struct sse4_constants {
     uint32_t powers_of_ten[10];
 
     constexpr sse4_constants()
-        : zeros(), ascii_zero(), nine(), weights_10_1(), weights_100_1(), weights_10000_1(), run_align(), gather(),
+        : zeros(), ascii_zero(), nine(), weights_10_1(), weights_100_1(), weights_10000_1(), scale_10e8(), run_align(), gather(),
           powers_of_ten()
     {
         for (unsigned i = 0; i < 16; ++i) {
@@ -102,6 +103,7 @@ struct sse4_constants {
             weights_100_1[i] = i % 2 ? 1 : 100;
             weights_10000_1[i] = i % 2 ? 1 : 10000;
         }
+        scale_10e8[0] = scale_10e8[2] = 100000000;
         for (unsigned q = 0; q <= 12; ++q) {
             for (unsigned i = 0; i < 16; ++i) {
                 unsigned j = i / 4, o = 4 * j < q ? 4 * j : q;
@@ -114,6 +116,17 @@ struct sse4_constants {
     }
 };
 
+// c ? a : b as a conditional move. The compiler would turn these choices
+// into branches on the length of the text, which is exactly what data the
+// predictor cannot learn decides.
+template <class T>
+inline T choose(bool c, T a, T b)
+{
+    static_assert(sizeof(T) == 4);
+    __asm__("testl %2, %2\n\tcmovnel %1, %0" : "+r"(b) : "rm"(a), "r"(unsigned(c)) : "cc");
+    return b;
+}
+
 inline __m128i load16(const void *p) { return _mm_load_si128(static_cast<const __m128i *>(p)); }
 inline __m128i loadu16(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
 inline uint32_t load32(const unsigned char *p)
@@ -124,20 +137,21 @@ inline uint32_t load32(const unsigned char *p)
 }
 
 // The first min(r, 16) bytes of a counted text at p in the first bytes of a
-// vector, the rest 0, for r >= 1, without a branch. Every byte read is
-// inside the count: for r >= 4 the four lanes above; below 4 they come from
-// the constant zeros instead (row 0 of the controls keeps the four zeros),
-// and the up to three bytes are read one by one from offsets clamped to
-// r - 1 (a repeated byte is cleared) and ORed in; for r >= 4 those bytes
-// are cleared instead.
+// vector, for r >= 1, without a branch. Every byte read is inside the
+// count: for r >= 4 the four lanes above, and the bytes from min(r, 16) on
+// are 0 (no digit); below 4 the lanes come from the constant zeros instead
+// (row 0 of the controls keeps the four zeros), and the up to three bytes
+// are read one by one from offsets clamped to r - 1 and ORed in: bytes from
+// r on then repeat byte r - 1, and the caller bounds the run by r. For
+// r >= 4 those three bytes are p[0..2], the lanes' own first bytes.
 inline __m128i gather(const sse4_constants *tables, const unsigned char *p, size_t r)
 {
     if (r >= 16)
         return loadu16(p);
     unsigned r16 = r < 16 ? unsigned(r) : 16;
     bool lanes = r16 >= 4;
-    const unsigned char *base = lanes ? p : tables->zeros;
-    unsigned q = lanes ? r16 - 4 : 0;
+    const unsigned char *base = choose(lanes, p, &tables->zeros[0]);
+    unsigned q = choose(lanes, r16 - 4, 0u);
     unsigned o1 = q < 4 ? q : 4, o2 = q < 8 ? q : 8;
     __m128i v = _mm_cvtsi32_si128(int(load32(base)));
     v = _mm_insert_epi32(v, int(load32(base + o1)), 1);
@@ -147,8 +161,7 @@ inline __m128i gather(const sse4_constants *tables, const unsigned char *p, size
     unsigned last = r16 - 1;
     unsigned i1 = last < 1 ? last : 1, i2 = last < 2 ? last : 2;
     uint32_t w = p[0] | uint32_t(p[i1]) << 8 | uint32_t(p[i2]) << 16;
-    uint32_t keep = lanes ? 0 : (1u << (8 * (last & 3) + 8)) - 1;
-    return _mm_or_si128(v, _mm_cvtsi32_si128(int(w & keep)));
+    return _mm_or_si128(v, _mm_cvtsi32_si128(int(w)));
 }
 
 // Digit values of a block (byte - "0", wrapping for bytes below "0") and the
@@ -187,14 +200,10 @@ inline uint64_t run_value(const sse4_constants *tables, __m128i values, unsigned
     // Four-digit groups fit signed 16-bit lanes, and 10000 * 9999 + 9999
     // fits a 32-bit lane.
     __m128i eights = _mm_madd_epi16(_mm_packus_epi32(quads, quads), load16(tables->weights_10000_1));
-    uint32_t high = uint32_t(_mm_cvtsi128_si32(eights));
-    uint32_t low = uint32_t(_mm_extract_epi32(eights, 1));
-    // The sum is formed in 32-bit halves (add, carry), which keeps the
-    // compiler from widening `low` in a vector register or in memory.
-    uint64_t product = uint64_t(high) * 100000000u;
-    uint32_t sum_low = uint32_t(product) + low;
-    uint32_t sum_high = uint32_t(product >> 32) + (sum_low < low);
-    return uint64_t(sum_high) << 32 | sum_low;
+    // X0 * 10^8 + X1 in the low 64-bit lane: X0 is its low half, X1 its
+    // high half moved down.
+    __m128i sum = _mm_add_epi64(_mm_mul_epu32(eights, load16(tables->scale_10e8)), _mm_srli_epi64(eights, 32));
+    return uint64_t(uint32_t(_mm_extract_epi32(sum, 1))) << 32 | uint32_t(_mm_cvtsi128_si32(sum));
 }
 
 // Sign of a numeral from its first byte: 1 for "+" and "-" ("+" is 0x2B,
@@ -262,7 +271,10 @@ template <class Shape>
     unsigned s = sign_length(p[0]);
     bool negative = p[0] == '-';
     classified_block block = classify(tables, gather(tables, p, count));
-    unsigned n = unsigned(__builtin_ctz(~(block.mask >> s)));
+    // The run ends at the first non-digit or at the count (bit r - s of the
+    // complement; beyond 16 bytes the complement's bit 16 - s is set anyway).
+    unsigned bound = count < 16 ? unsigned(count) : 16;
+    unsigned n = unsigned(__builtin_ctz(~(block.mask >> s) | 1u << (bound - s)));
     // The sign's byte becomes a leading zero of a run of n + s.
     __m128i values = _mm_andnot_si128(_mm_cvtsi32_si128(-int(s) & 0xFF), block.values);
     uint64_t value = run_value(tables, values, n + s);
