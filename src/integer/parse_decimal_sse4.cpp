@@ -271,14 +271,14 @@ template <class Shape>
     unsigned s = sign_length(p[0]);
     bool negative = p[0] == '-';
     classified_block block = classify(tables, gather(tables, p, count));
-    // The run ends at the first non-digit or at the count (bit r - s of the
-    // complement; beyond 16 bytes the complement's bit 16 - s is set anyway).
+    // The sign's byte counts as a leading zero: its mask bit is set and its
+    // value cleared, so that the run of `taken` = s + n bytes starts at the
+    // text. The run ends at the first non-digit or at the count (bit
+    // min(count, 16) of the complement; bit 16 is set in it anyway).
     unsigned bound = count < 16 ? unsigned(count) : 16;
-    unsigned n = unsigned(__builtin_ctz(~(block.mask >> s) | 1u << (bound - s)));
-    // The sign's byte becomes a leading zero of a run of n + s.
+    unsigned taken = unsigned(__builtin_ctz(~(block.mask | s) | 1u << bound));
     __m128i values = _mm_andnot_si128(_mm_cvtsi32_si128(-int(s) & 0xFF), block.values);
-    uint64_t value = run_value(tables, values, n + s);
-    unsigned taken = s + n;
+    uint64_t value = run_value(tables, values, taken);
     bool over, more;
 
     if constexpr (sizeof(carrier) == 4) {
@@ -294,6 +294,7 @@ template <class Shape>
         // bytes that end at p + w (w >= 16 here), moved down by 24 - w
         // bytes, put p[16] first and zeros (no digits) after the last one.
         constexpr unsigned window = Shape::max_positive > 0x7FFFFFFFFFFFFFFFull ? 4 : 3;
+        unsigned n = taken - s;
         over = false;
         unsigned m = 0;
         if (__builtin_expect(taken == 16, 0)) {
@@ -321,7 +322,7 @@ template <class Shape>
         return saturate_signed<Shape>(counted_text{p + taken, count - taken}, negative, end);
     if (__builtin_expect(more, 0))
         return continue_run<Shape>(carrier(value), counted_text{p + taken, count - taken}, negative, end);
-    store_end(end, n ? p + taken : p);
+    store_end(end, taken != s ? p + taken : p);
     return apply_sign<Shape>(carrier(value), negative);
 }
 
