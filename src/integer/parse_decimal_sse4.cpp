@@ -328,54 +328,48 @@ template <class Shape>
 
 // ---- terminated form -----------------------------------------------------------
 
-// Front end of the terminated form when the first byte is neither a digit
-// nor a sign: white space, then one sign. Returns the position of the first
-// digit, or null when no digit follows.
-[[gnu::noinline]] inline const unsigned char *after_white_space(const unsigned char *p, bool &negative)
-{
-    p = skip_white_space(p);
-    unsigned s = sign_length(*p);
-    negative = *p == '-';
-    p += s;
-    return is_digit(*p) ? p : nullptr;
-}
-
+// The number from p on, whose first byte is a digit or a sign (so no NUL,
+// and the byte after it may be read). The sign takes no branch and delays
+// no load: the first byte is the value's first digit or a sign that adds
+// nothing, and the digits that follow are read from p + 1 on either way;
+// a sign without a digit after it is no number.
+//
+// Digits that cannot overflow, in 32-bit registers: the first byte and 8
+// more, then for 32 bits one checked in 64 bits; for 64 bits up to 9 more in a
+// second register joined by one multiplication (18 digits, below
+// 10^18 < 2^63). Longer runs go on in the checked loop.
 template <class Shape>
-[[gnu::always_inline]] inline typename Shape::result parse_terminated_sse4(const sse4_constants *tables, const char *text,
-                                                                            char **end)
+[[gnu::always_inline]] inline typename Shape::result terminated_run(const sse4_constants *tables,
+                                                                     const unsigned char *p, const char *text,
+                                                                     char **end)
 {
     using carrier = typename Shape::carrier;
     (void)tables;
-    const unsigned char *p = bytes_of(text);
-    // A sign is no NUL, so the byte after it may be read.
-    unsigned s = sign_length(p[0]);
+    unsigned first = p[0] - '0';
+    bool digit = first <= 9;
     bool negative = p[0] == '-';
-    p += s;
-    if (__builtin_expect(!is_digit(*p), 0)) {
-        if (s != 0 || !(p = after_white_space(p, negative)))
-            return no_digits(text, end);
-    }
-    // Digits that cannot overflow, in 32-bit registers: 9, then for 32 bits
-    // a tenth checked in 64 bits; for 64 bits up to 9 more in a second
-    // register joined by one multiplication (18 digits, below 10^18 < 2^63).
-    uint32_t high = *p++ - '0';
-    unsigned k = 1;
-    while (k < 9 && is_digit(*p)) {
-        high = high * 10 + (*p++ - '0');
+    uint32_t high = digit ? first : 0;
+    ++p;
+    unsigned k = 0;
+    while (k < 8 && is_digit(p[k])) {
+        high = high * 10 + (p[k] - '0');
         ++k;
     }
+    if (__builtin_expect(!digit && k == 0, 0))
+        return no_digits(text, end);
+    p += k;
     carrier v = high;
     if constexpr (sizeof(carrier) == 4) {
-        // A tenth digit may still fit: 10 * high + d < 2^34 decides in 64
+        // One more digit may still fit: 10 * high + d < 2^34 decides in 64
         // bits.
-        if (k == 9 && is_digit(*p)) {
+        if (k == 8 && is_digit(*p)) {
             uint64_t w = uint64_t(high) * 10 + (*p++ - '0');
             if (__builtin_expect(w > max_magnitude<Shape>(negative), 0))
                 return saturate_signed<Shape>(terminated_text{p}, negative, end);
             v = carrier(w);
         }
     } else {
-        if (k == 9 && is_digit(*p)) {
+        if (k == 8 && is_digit(*p)) {
             uint32_t low = *p++ - '0';
             unsigned j = 1;
             while (j < 9 && is_digit(*p)) {
@@ -389,6 +383,28 @@ template <class Shape>
         return continue_run<Shape>(v, terminated_text{p}, negative, end);
     store_end(end, p);
     return apply_sign<Shape>(v, negative);
+}
+
+// A text that starts with neither a digit nor a sign: white space (the
+// locale's), then the number, if any.
+template <class Shape>
+[[gnu::noinline, gnu::cold]] typename Shape::result terminated_after_space(const sse4_constants *tables,
+                                                                            const char *text, char **end)
+{
+    const unsigned char *p = skip_white_space(bytes_of(text));
+    if (!is_digit(*p) && sign_length(*p) == 0)
+        return no_digits(text, end);
+    return terminated_run<Shape>(tables, p, text, end);
+}
+
+template <class Shape>
+[[gnu::always_inline]] inline typename Shape::result parse_terminated_sse4(const sse4_constants *tables, const char *text,
+                                                                            char **end)
+{
+    unsigned c = bytes_of(text)[0];
+    if (__builtin_expect(!is_digit(c) && sign_length(c) == 0, 0))
+        return terminated_after_space<Shape>(tables, text, end);
+    return terminated_run<Shape>(tables, bytes_of(text), text, end);
 }
 
 } // namespace
