@@ -1,36 +1,40 @@
-// SSE4.2 variants of the eight decimal parsers (F_sse4, entered through
-// F.P), one function per row of ZEB_DECIMAL_PARSERS, from the hidden
-// zeb_string_to_uint_sse4 (__ZEB_string_to_uint_sse4) to
-// zeb_str_to_ll_sse4. Grammar, results and end pointer are those of the
-// generic variants; in addition errno receives ERANGE whenever the result
-// saturates.
+// SSE4.2 variants of the eight decimal parsers, one body per row of
+// ZEB_DECIMAL_PARSERS, from the hidden zeb_string_to_uint_sse4_core to
+// zeb_str_to_ll_sse4_core. A body takes the address of the unit's constant
+// block in %eax and the parser's arguments on the stack; the dispatcher F,
+// the exported F_sse4 and F.P (parse_dispatch.S) enter it by a jump.
+// Grammar, results and end pointer are those of the generic variants; in
+// addition errno receives ERANGE whenever the result saturates.
 //
 // Counted form. The count says which bytes may be read, so the first
-// sixteen bytes of the numeral (or all of them, when fewer remain) are
+// sixteen bytes of the text (or all of them, when fewer are counted) are
 // gathered with loads that stay inside the count, classified and converted
-// at once; the sign is taken without a branch, and neither the number of
-// digits nor the sign decides a branch on the common path:
+// at once. Neither the sign nor the number of digits nor the count (below
+// 16) decides a branch: the gather chooses its loads with conditional
+// moves, the sign's byte joins the run as a leading zero, and a text
+// without digits is a run of length 0.
 //
-//   gather   r = min(remaining, 16) bytes; bytes from r on are 0 (no digit)
-//   t = bytes - "0"; a digit where t <= 9 (unsigned); n = leading digits
+//   gather   r = min(count, 16) bytes; bytes from r on are 0 (no digit)
+//   t = bytes - "0"; a digit where t <= 9 (unsigned)
+//   taken = s + n: the sign's length and the leading digits after it
 //   bytes  d0 d1 ... d15 (the run right-aligned, zeros before it)
 //   pmaddubsw x (10,1,...)    -> 8 lanes  10*d[2i] + d[2i+1]          <= 99
 //   pmaddwd   x (100,1,...)   -> 4 lanes  g0..g3, four digits each    <= 9999
 //   packusdw, pmaddwd x (10000,1) -> X0 = 10000*g0 + g1, X1 = 10000*g2 + g3
-//   value = X0 * 10^8 + X1    (one 32 x 32 -> 64-bit multiplication)
+//   value = X0 * 10^8 + X1    (pmuludq, paddq)
 //
-// The 64-bit parsers classify the up to `window` bytes after the first
-// sixteen (4 for u64: twenty digits reach 2^64 - 1; 3 for i64) in a second,
-// four-byte vector the same way, and use them only when the first sixteen
-// bytes are all digits. The 32-bit parsers need no second block: sixteen
-// digits are already far beyond their range.
+// The 64-bit parsers classify the bytes after the first sixteen (up to
+// window + s of them: 4 for u64, as twenty digits reach 2^64 - 1, 3 for
+// i64) in a second vector the same way, when the first sixteen bytes are
+// all taken. The 32-bit parsers need no second block: sixteen digits are
+// already far beyond their range.
 //
 // Terminated form: a byte may be read only once every byte before it is
 // known to be no NUL, so its digits come one at a time whatever converts
-// them. The sign is taken without a branch, and the digit loop (in 32-bit
-// registers, no test but the digit test while the digits cannot overflow)
-// is shared by both signs, which are applied at the end with a conditional
-// negation.
+// them. The first byte is a digit or a sign that adds nothing, the digit
+// loop (in 32-bit registers, no test but the digit test while the digits
+// cannot overflow) runs from the second byte for both, and the sign is
+// applied at the end with a conditional negation.
 //
 // Runs longer than the window (more than 16 digits for 32 bits, 16 +
 // window for 64) finish with the checked digit loop from the accumulated
@@ -38,15 +42,15 @@
 // exceeds the limit, so leading zeros never count.
 //
 // In the counted form every count is a count, however large (as in the
-// generic variant): the remaining count is only compared and decreased,
-// never added to the text pointer, where text + count could wrap.
+// generic variant): the count is only compared and decreased, and no
+// address is formed from it beyond the last byte that may be read.
 //
-// Letters: r the bytes left of a counted text after the sign, capped at 16
-// (or 16 + window) where said; q = r - 4; t a byte less "0"; d0..d15 the
-// digit values of a block; n the number of leading digits of the block (its
-// run); m the digits taken after the first sixteen; g0..g3 groups of four
-// digits, X0 and X1 groups of eight; H the value of the first sixteen
-// digits, L that of the next m.
+// Letters: s the sign's length (0 or 1); r the bytes of a counted text,
+// capped at 16 where said; q = r - 4; t a byte less "0"; d0..d15 the digit
+// values of a block; n the number of leading digits after the sign (the
+// run); m the digits taken after the first sixteen bytes; g0..g3 groups of
+// four digits, X0 and X1 groups of eight; H the value of the digits of the
+// first sixteen bytes, L that of the next m.
 #include <immintrin.h>
 
 #include <cstring>
