@@ -72,7 +72,8 @@ namespace {
 // byte i, input byte i - (16 - n) when that is >= 0 and zero (control 0x80)
 // otherwise, which right-aligns a run of n digits (0 <= n <= 16). Bytes at
 // or after n are never selected, so whatever follows the run needs no
-// masking.
+// masking. The 16 bytes at offset 32 + n do the same but select zero for
+// input byte 0 as well: a run of n bytes whose first is a sign.
 //
 // Every constant of the unit lives in this one block, which the parsers
 // reach through a pointer argument: the dispatchers, which have the GOT
@@ -86,7 +87,7 @@ struct sse4_constants {
     alignas(16) int16_t weights_100_1[8];
     alignas(16) int16_t weights_10000_1[8];
     alignas(16) uint32_t scale_10e8[4];
-    alignas(16) uint8_t run_align[32];
+    alignas(16) uint8_t run_align[64];
     alignas(16) uint8_t gather[13][16];
     // 10^k: the digits after the first sixteen (k <= 4) and the second
     // register of the terminated form (k <= 9).
@@ -100,8 +101,9 @@ struct sse4_constants {
             ascii_zero[i] = '0';
             nine[i] = 9;
             weights_10_1[i] = i % 2 ? 1 : 10;
-            run_align[i] = 0x80;
+            run_align[i] = run_align[32 + i] = 0x80;
             run_align[16 + i] = uint8_t(i);
+            run_align[48 + i] = uint8_t(i == 0 ? 0x80 : i);
         }
         for (unsigned i = 0; i < 8; ++i) {
             weights_100_1[i] = i % 2 ? 1 : 100;
@@ -187,20 +189,21 @@ inline classified_block classify(const sse4_constants *tables, __m128i block)
     return {t, mask, unsigned(__builtin_ctz(~mask))};
 }
 
-// The first n digit values right-aligned, combined into 16-bit lanes of two
-// digits and 32-bit lanes g0..g3 of four.
-inline __m128i four_digit_groups(const sse4_constants *tables, __m128i values, unsigned n)
+// The first n digit values right-aligned, the first of them cleared when
+// `signed_run` is 1, combined into 16-bit lanes of two digits and 32-bit
+// lanes g0..g3 of four.
+inline __m128i four_digit_groups(const sse4_constants *tables, __m128i values, unsigned n, unsigned signed_run)
 {
-    __m128i d = _mm_shuffle_epi8(values, loadu16(tables->run_align + n));
+    __m128i d = _mm_shuffle_epi8(values, loadu16(tables->run_align + 32 * signed_run + n));
     __m128i pairs = _mm_maddubs_epi16(d, load16(tables->weights_10_1));
     return _mm_madd_epi16(pairs, load16(tables->weights_100_1));
 }
 
-// Value of the first n digits of the block's digit values, 0 <= n <= 16;
-// below 10^16.
-inline uint64_t run_value(const sse4_constants *tables, __m128i values, unsigned n)
+// Value of the first n digit values of the block, 0 <= n <= 16, the first
+// of them taken as 0 when `signed_run` is 1; below 10^16.
+inline uint64_t run_value(const sse4_constants *tables, __m128i values, unsigned n, unsigned signed_run = 0)
 {
-    __m128i quads = four_digit_groups(tables, values, n);
+    __m128i quads = four_digit_groups(tables, values, n, signed_run);
     // Four-digit groups fit signed 16-bit lanes, and 10000 * 9999 + 9999
     // fits a 32-bit lane.
     __m128i eights = _mm_madd_epi16(_mm_packus_epi32(quads, quads), load16(tables->weights_10000_1));
@@ -276,13 +279,12 @@ template <class Shape>
     bool negative = p[0] == '-';
     classified_block block = classify(tables, gather(tables, p, count));
     // The sign's byte counts as a leading zero: its mask bit is set and its
-    // value cleared, so that the run of `taken` = s + n bytes starts at the
-    // text. The run ends at the first non-digit or at the count (bit
+    // value is not selected, so that the run of `taken` = s + n bytes starts
+    // at the text. The run ends at the first non-digit or at the count (bit
     // min(count, 16) of the complement; bit 16 is set in it anyway).
     unsigned bound = count < 16 ? unsigned(count) : 16;
     unsigned taken = unsigned(__builtin_ctz(~(block.mask | s) | 1u << bound));
-    __m128i values = _mm_andnot_si128(_mm_cvtsi32_si128(-int(s) & 0xFF), block.values);
-    uint64_t value = run_value(tables, values, taken);
+    uint64_t value = run_value(tables, block.values, taken, s);
     bool over, more;
 
     if constexpr (sizeof(carrier) == 4) {
