@@ -236,9 +236,10 @@ typename Shape::carrier max_magnitude(bool negative)
         return Shape::max_positive;
 }
 
-// The cold ends, with the sign as a template parameter again.
+// The cold ends, which report ERANGE, with the sign as a template parameter
+// again.
 template <class Shape, class Input>
-[[gnu::noinline, gnu::cold]] typename Shape::result saturate_signed(Input in, bool negative, char **end)
+[[gnu::noinline, gnu::cold]] typename Shape::result saturate_reporting(Input in, bool negative, char **end)
 {
     if (negative)
         return saturate<Shape, true, true>(in, end);
@@ -246,7 +247,7 @@ template <class Shape, class Input>
 }
 
 template <class Shape, class Input>
-[[gnu::noinline, gnu::cold]] typename Shape::result continue_run(typename Shape::carrier v, Input in,
+[[gnu::noinline, gnu::cold]] typename Shape::result accumulate_reporting(typename Shape::carrier v, Input in,
                                                                   bool negative, char **end)
 {
     if (negative)
@@ -325,9 +326,9 @@ template <class Shape>
         taken += m;
     }
     if (__builtin_expect(over, 0))
-        return saturate_signed<Shape>(counted_text{p + taken, count - taken}, negative, end);
+        return saturate_reporting<Shape>(counted_text{p + taken, count - taken}, negative, end);
     if (__builtin_expect(more, 0))
-        return continue_run<Shape>(carrier(value), counted_text{p + taken, count - taken}, negative, end);
+        return accumulate_reporting<Shape>(carrier(value), counted_text{p + taken, count - taken}, negative, end);
     store_end(end, taken != s ? p + taken : p);
     return apply_sign<Shape>(carrier(value), negative);
 }
@@ -371,7 +372,7 @@ template <class Shape>
         if (k == 8 && is_digit(*p)) {
             uint64_t w = uint64_t(high) * 10 + (*p++ - '0');
             if (__builtin_expect(w > max_magnitude<Shape>(negative), 0))
-                return saturate_signed<Shape>(terminated_text{p}, negative, end);
+                return saturate_reporting<Shape>(terminated_text{p}, negative, end);
             v = carrier(w);
         }
     } else {
@@ -386,7 +387,7 @@ template <class Shape>
         }
     }
     if (__builtin_expect(is_digit(*p), 0))
-        return continue_run<Shape>(v, terminated_text{p}, negative, end);
+        return accumulate_reporting<Shape>(v, terminated_text{p}, negative, end);
     store_end(end, p);
     return apply_sign<Shape>(v, negative);
 }
