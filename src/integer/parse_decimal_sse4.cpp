@@ -143,31 +143,31 @@ inline uint32_t load32(const unsigned char *p)
 }
 
 // The first min(r, 16) bytes of a counted text at p in the first bytes of a
-// vector, for r >= 1, without a branch. Every byte read is inside the
-// count: for r >= 4 the four lanes above, and the bytes from min(r, 16) on
-// are 0 (no digit); below 4 the lanes come from the constant zeros instead
-// (row 0 of the controls keeps the four zeros), and the up to three bytes
-// are read one by one from offsets clamped to r - 1 and ORed in: bytes from
-// r on then repeat byte r - 1, and the caller bounds the run by r. For
-// r >= 4 those three bytes are p[0..2], the lanes' own first bytes.
+// vector, for r >= 1. Every byte read is inside the count. From 16 bytes
+// on one load; below, without a branch on r: for r >= 4 the four lanes
+// above, and the bytes from r on are 0 (no digit); below 4 the lanes come
+// from the constant zeros instead (row 0 of the controls keeps the four
+// zeros), and the up to three bytes are read one by one from offsets
+// clamped to r - 1 and ORed in: bytes from r on then repeat byte r - 1,
+// and the caller bounds the run by r. For r >= 4 those three bytes are
+// p[0..2], the lanes' own first bytes.
 inline __m128i gather(const sse4_constants *tables, const unsigned char *p, size_t r)
 {
     if (r >= 16)
         return loadu16(p);
-    unsigned r16 = r < 16 ? unsigned(r) : 16;
-    bool lanes = r16 >= 4;
+    bool lanes = r >= 4;
     const unsigned char *base = choose(lanes, p, &tables->zeros[0]);
-    unsigned q = choose(lanes, r16 - 4, 0u);
+    unsigned q = choose(lanes, unsigned(r) - 4, 0u);
     unsigned o1 = q < 4 ? q : 4, o2 = q < 8 ? q : 8;
     __m128i v = _mm_cvtsi32_si128(int(load32(base)));
     v = _mm_insert_epi32(v, int(load32(base + o1)), 1);
     v = _mm_insert_epi32(v, int(load32(base + o2)), 2);
     v = _mm_insert_epi32(v, int(load32(base + q)), 3);
     v = _mm_shuffle_epi8(v, load16(tables->gather[q]));
-    unsigned last = r16 - 1;
+    unsigned last = unsigned(r) - 1;
     unsigned i1 = last < 1 ? last : 1, i2 = last < 2 ? last : 2;
-    uint32_t w = p[0] | uint32_t(p[i1]) << 8 | uint32_t(p[i2]) << 16;
-    return _mm_or_si128(v, _mm_cvtsi32_si128(int(w)));
+    __m128i w = _mm_insert_epi8(_mm_insert_epi8(_mm_cvtsi32_si128(p[0]), p[i1], 1), p[i2], 2);
+    return _mm_or_si128(v, w);
 }
 
 // Digit values of a block (byte - "0", wrapping for bytes below "0") and the
