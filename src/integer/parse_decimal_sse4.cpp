@@ -60,7 +60,7 @@
 namespace zeb::iparse {
 namespace {
 
-// Gathering r bytes, 4 <= r <= 16, with four 4-byte loads that stay inside
+// Gathering r bytes, 4 <= r < 16, with four 4-byte loads that stay inside
 // them: lane j (bytes 4j .. 4j+3) is loaded from offset o_j = min(4j, q),
 // q = r - 4, so the last lane that reaches byte r - 1 ends exactly there.
 // Byte i < r of the text then sits in lane j = i / 4 at 4j + i - o_j: for
@@ -86,16 +86,16 @@ struct sse4_constants {
     alignas(16) int8_t weights_10_1[16];
     alignas(16) int16_t weights_100_1[8];
     alignas(16) int16_t weights_10000_1[8];
-    alignas(16) uint32_t scale_10e8[4];
+    alignas(16) uint32_t hundred_million[4];
     alignas(16) uint8_t run_align[64];
     alignas(16) uint8_t gather[13][16];
-    // 10^k: the digits after the first sixteen (k <= 4) and the second
-    // register of the terminated form (k <= 9).
+    // 10^k: the digits after the first sixteen bytes (k <= 5) and the
+    // second register of the terminated form (k <= 9).
     uint32_t powers_of_ten[10];
 
     constexpr sse4_constants()
-        : zeros(), ascii_zero(), nine(), weights_10_1(), weights_100_1(), weights_10000_1(), scale_10e8(), run_align(), gather(),
-          powers_of_ten()
+        : zeros(), ascii_zero(), nine(), weights_10_1(), weights_100_1(), weights_10000_1(), hundred_million(),
+          run_align(), gather(), powers_of_ten()
     {
         for (unsigned i = 0; i < 16; ++i) {
             ascii_zero[i] = '0';
@@ -109,7 +109,7 @@ struct sse4_constants {
             weights_100_1[i] = i % 2 ? 1 : 100;
             weights_10000_1[i] = i % 2 ? 1 : 10000;
         }
-        scale_10e8[0] = scale_10e8[2] = 100000000;
+        hundred_million[0] = hundred_million[2] = 100000000;
         for (unsigned q = 0; q <= 12; ++q) {
             for (unsigned i = 0; i < 16; ++i) {
                 unsigned j = i / 4, o = 4 * j < q ? 4 * j : q;
@@ -209,7 +209,7 @@ inline uint64_t run_value(const sse4_constants *tables, __m128i values, unsigned
     __m128i eights = _mm_madd_epi16(_mm_packus_epi32(quads, quads), load16(tables->weights_10000_1));
     // X0 * 10^8 + X1 in the low 64-bit lane: X0 is its low half, X1 its
     // high half moved down.
-    __m128i sum = _mm_add_epi64(_mm_mul_epu32(eights, load16(tables->scale_10e8)), _mm_srli_epi64(eights, 32));
+    __m128i sum = _mm_add_epi64(_mm_mul_epu32(eights, load16(tables->hundred_million)), _mm_srli_epi64(eights, 32));
     return uint64_t(uint32_t(_mm_extract_epi32(sum, 1))) << 32 | uint32_t(_mm_cvtsi128_si32(sum));
 }
 
