@@ -12,8 +12,10 @@
  * (the dispatcher, parse_dispatch.S), F.A, F.P and F_sse4. For the first
  * row these are __ZEB_string_to_uint, __ZEB_string_to_uint.A (the hidden
  * zeb_string_to_uint_generic, parse_decimal.cpp), __ZEB_string_to_uint.P
- * (a jump to the hidden zeb_string_to_uint_sse4, parse_decimal_sse4.cpp)
- * and __ZEB_string_to_uint_sse4 (the same function). The octal and
+ * (a jump to __ZEB_string_to_uint_sse4) and __ZEB_string_to_uint_sse4,
+ * which loads the address of the SSE4.2 constants and jumps to the body
+ * zeb_string_to_uint_sse4_core (parse_decimal_sse4.cpp), as the
+ * dispatcher does on the SSE4.2 path (parse_dispatch.S). The octal and
  * hexadecimal parsers are exported once, under their own name
  * (string_to_integer.cpp).
  *
