@@ -14,8 +14,10 @@
  * ZEB_FORMAT32 and ZEB_FORMAT64_ENTRY below):
  *
  *   __ZEB_ull_to_str                      dispatcher (format_dispatch.S)
- *   +- __ZEB_ull_to_str.P                 SSE4.2 path, a jump to
- *   |  zeb_ull_to_str_sse4                = __ZEB_ull_to_str_sse4
+ *   +- zeb_ull_to_str_sse4                SSE4.2 path, jumped to straight
+ *   |                                     from the dispatcher; also
+ *   |                                     __ZEB_ull_to_str_sse4, and the
+ *   |                                     target of __ZEB_ull_to_str.P
  *   |  +- zeb_u_to_str_generic            magnitudes below 10^6
  *   |  +- zeb_ull_to_str_sse4_wide        the rest (format_decimal_sse4.cpp):
  *   |                                     format_blocks

@@ -707,8 +707,9 @@ typename Shape::result parse_counted(const char *text, size_t count, char **end)
 } // namespace zeb::iparse
 
 // Stamps one row of parse_entries.h: the hidden zeb_<base>_<variant>, the
-// row's shape parsed by `algorithm`, exported as symbol + suffix (".A",
-// "_sse4", or "" for the octal and hexadecimal parsers). The exported name
+// row's shape parsed by `algorithm`, exported as symbol + suffix (".A" for
+// the generic decimal parsers, "" for the octal and hexadecimal ones; the
+// SSE4.2 bodies have entries of their own in dispatch.inc). The exported name
 // is an alias, as a name with a dot is no C identifier; the dispatchers
 // jump to the hidden name, which binds inside the shared object.
 #define ZEB_STAMP_PARSER(symbol, base, type, form, radix, variant, suffix, algorithm)                      \
