@@ -4,7 +4,8 @@
 usage: gen_extended_format_tables.py OUT_DIR        write the header
        gen_extended_format_tables.py --check DIR    compare with the header in DIR
 
-The header extended_format_tables.h holds a two-level power-of-ten table:
+The header extended_format_tables.h holds a two-level power-of-ten table
+(and the reciprocals of the divisions by 10^j, j = 1..9):
 10^k = 10^(28 a) * 10^b with 0 <= b < 28, the large powers as 128-bit
 multipliers rounded down, the small ones as 5^b exactly, each normalised to
 its top bit (see src/float_format/extended_generator.h for the arithmetic).
@@ -79,6 +80,20 @@ def small_entry(b):
     return p << (64 - L), b + L
 
 
+def reciprocal(j):
+    """The smallest p >= 32 with M = ceil(2^p / 10^j) < 2^32 and (M 10^j - 2^p) 2^31 <= 2^p:
+    then x M / 2^p = x / 10^j + x (M 10^j - 2^p) / (10^j 2^p) stays below the next
+    integer for every x < 2^31, so its floor is floor(x / 10^j)."""
+    d = 10 ** j
+    for p in range(32, 96):
+        m = -(-(1 << p) // d)
+        if m >= 1 << 32:
+            break
+        if (m * d - (1 << p)) << 31 <= 1 << p:
+            return m, p - 32
+    raise SystemExit("no 32-bit reciprocal of 10^%d" % j)
+
+
 def header():
     kmin, kmax = k_range()
     amin, amax = kmin // STEP, kmax // STEP
@@ -123,6 +138,20 @@ def header():
     for b in range(STEP):
         s, sh = small_entry(b)
         w("    {0x%016xull, %d}, // 5^%d" % (s, sh, b))
+    w("};")
+    w("")
+    w("// Entry j = 1..9: floor(x / 10^j) = (x * multiplier) >> (32 + shift) for every")
+    w("// x < 2^31 (entry 0 is unused: nothing to divide).")
+    w("struct reciprocal {")
+    w("    uint32_t multiplier;")
+    w("    int32_t shift;")
+    w("};")
+    w("")
+    w("static constexpr reciprocal __extended_to_string_reciprocal_tbl[10] = {")
+    w("    {0x00000000u, 0},")
+    for j in range(1, 10):
+        m, sh = reciprocal(j)
+        w("    {0x%08xu, %d}, // 10^%d" % (m, sh, j))
     w("};")
     w("")
     w("} // namespace zeb::ffmt::extended")

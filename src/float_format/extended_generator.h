@@ -44,6 +44,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "float_format/digits.h"
 #include "float_format/generated/extended_format_tables.h"
 #include "float_format/rounding.h"
 
@@ -104,6 +105,135 @@ inline bool is_integer(const unpacked &u, int kappa, int h)
 
 inline uint64_t mul_32x32(uint32_t a, uint32_t b) { return uint64_t{a} * b; }
 
+// The upper five words P[3..7] of the exact 256-bit product M * B (four
+// words each, lowest first), and a zero word above them, column by column in a three-register
+// accumulator with the carries in the flags (the portable loop keeps its
+// 64-bit partial sums in memory on i386).
+struct product_top {
+    uint32_t p[6];
+};
+
+inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
+{
+#if defined(__i386__)
+    uint32_t m0 = M[0], m1 = M[1], m2 = M[2], m3 = M[3];
+    __asm__("" : "+m"(m0), "+m"(m1), "+m"(m2), "+m"(m3));
+    uint32_t x, y, z, eax, edx;
+    product_top r;
+    r.p[5] = 0;
+    __asm__("xorl %[x], %[x]\n\t"
+            "xorl %[y], %[y]\n\t"
+            "xorl %[z], %[z]\n\t"
+            "movl %[m0], %%eax\n\t"
+            "mull %[b0]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "adcl $0, %[z]\n\t"
+            "xorl %[x], %[x]\n\t"
+            "movl %[m0], %%eax\n\t"
+            "mull %[b1]\n\t"
+            "addl %%eax, %[y]\n\t"
+            "adcl %%edx, %[z]\n\t"
+            "adcl $0, %[x]\n\t"
+            "movl %[m1], %%eax\n\t"
+            "mull %[b0]\n\t"
+            "addl %%eax, %[y]\n\t"
+            "adcl %%edx, %[z]\n\t"
+            "adcl $0, %[x]\n\t"
+            "xorl %[y], %[y]\n\t"
+            "movl %[m0], %%eax\n\t"
+            "mull %[b2]\n\t"
+            "addl %%eax, %[z]\n\t"
+            "adcl %%edx, %[x]\n\t"
+            "adcl $0, %[y]\n\t"
+            "movl %[m1], %%eax\n\t"
+            "mull %[b1]\n\t"
+            "addl %%eax, %[z]\n\t"
+            "adcl %%edx, %[x]\n\t"
+            "adcl $0, %[y]\n\t"
+            "movl %[m2], %%eax\n\t"
+            "mull %[b0]\n\t"
+            "addl %%eax, %[z]\n\t"
+            "adcl %%edx, %[x]\n\t"
+            "adcl $0, %[y]\n\t"
+            "xorl %[z], %[z]\n\t"
+            "movl %[m0], %%eax\n\t"
+            "mull %[b3]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "adcl $0, %[z]\n\t"
+            "movl %[m1], %%eax\n\t"
+            "mull %[b2]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "adcl $0, %[z]\n\t"
+            "movl %[m2], %%eax\n\t"
+            "mull %[b1]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "adcl $0, %[z]\n\t"
+            "movl %[m3], %%eax\n\t"
+            "mull %[b0]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "adcl $0, %[z]\n\t"
+            "movl %[x], %[p3]\n\t"
+            "xorl %[x], %[x]\n\t"
+            "movl %[m1], %%eax\n\t"
+            "mull %[b3]\n\t"
+            "addl %%eax, %[y]\n\t"
+            "adcl %%edx, %[z]\n\t"
+            "adcl $0, %[x]\n\t"
+            "movl %[m2], %%eax\n\t"
+            "mull %[b2]\n\t"
+            "addl %%eax, %[y]\n\t"
+            "adcl %%edx, %[z]\n\t"
+            "adcl $0, %[x]\n\t"
+            "movl %[m3], %%eax\n\t"
+            "mull %[b1]\n\t"
+            "addl %%eax, %[y]\n\t"
+            "adcl %%edx, %[z]\n\t"
+            "adcl $0, %[x]\n\t"
+            "movl %[y], %[p4]\n\t"
+            "xorl %[y], %[y]\n\t"
+            "movl %[m2], %%eax\n\t"
+            "mull %[b3]\n\t"
+            "addl %%eax, %[z]\n\t"
+            "adcl %%edx, %[x]\n\t"
+            "adcl $0, %[y]\n\t"
+            "movl %[m3], %%eax\n\t"
+            "mull %[b2]\n\t"
+            "addl %%eax, %[z]\n\t"
+            "adcl %%edx, %[x]\n\t"
+            "adcl $0, %[y]\n\t"
+            "movl %[z], %[p5]\n\t"
+            "movl %[m3], %%eax\n\t"
+            "mull %[b3]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "movl %[x], %[p6]\n\t"
+            "movl %[y], %[p7]"
+            : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [p3] "=m"(r.p[0]), [p4] "=m"(r.p[1]),
+              [p5] "=m"(r.p[2]), [p6] "=m"(r.p[3]), [p7] "=m"(r.p[4])
+            : [m0] "m"(m0), [m1] "m"(m1), [m2] "m"(m2), [m3] "m"(m3), [b0] "m"(B[0]), [b1] "m"(B[1]), [b2] "m"(B[2]),
+              [b3] "m"(B[3])
+            : "cc");
+    return r;
+#else
+    uint32_t P[8] = {};
+    for (int i = 0; i < 4; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < 4; ++j) {
+            uint64_t t = uint64_t{M[i]} * B[j] + P[i + j] + carry;
+            P[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        P[i + 4] = static_cast<uint32_t>(carry);
+    }
+    return {{P[3], P[4], P[5], P[6], P[7], 0}};
+#endif
+}
+
 // The scaled value Y = v * 10^(8 - X0): its first chunk g0 (10^8 <= g0 <
 // 2 * 10^9) and 96 fraction bits f (lowest word first), never above the
 // exact Y and less than 2^-95 below it.
@@ -136,25 +266,18 @@ inline scaled scale(const unpacked &u)
         M[2] = static_cast<uint32_t>(t);
         M[3] = static_cast<uint32_t>((t >> 32) + (p11 >> 32));
     }
-    // P = M * B, exact (256 bits), row by row; P[8] stays 0 for the window
-    // below.
-    uint32_t P[9] = {};
-    for (int i = 0; i < 4; ++i) {
-        uint64_t carry = 0;
-        for (int j = 0; j < 4; ++j) {
-            uint64_t t = mul_32x32(M[i], B.limb[j]) + P[i + j] + carry;
-            P[i + j] = static_cast<uint32_t>(t);
-            carry = t >> 32;
-        }
-        P[i + 4] = static_cast<uint32_t>(carry);
-    }
+    // P = M * B, exact (256 bits); W takes bits sigma..sigma + 127, all
+    // within P[3..7] since 127 <= sigma <= 133 (the table test checks every
+    // exponent), and nothing above them is set (W < 2^127).
+    product_top P = mul_128x128_top(M, B.limb);
     // m * S * B = v * 10^k * 2^(191 - q - b - bitlength(5^b) - t) up to B's
     // rounding, so W = P >> sigma with sigma = 95 - q - S.shift - t.
     int sigma = 95 - u.q - S.shift - B.t;
-    int word = sigma >> 5, bit = sigma & 31;
+    int bit = sigma & 31;
+    const uint32_t *window = P.p + ((sigma >> 5) - 3); // from P[3] or P[4]
     uint32_t w[4];
     for (int i = 0; i < 4; ++i)
-        w[i] = static_cast<uint32_t>(((uint64_t{P[word + i + 1]} << 32) | P[word + i]) >> bit);
+        w[i] = static_cast<uint32_t>(((uint64_t{window[i + 1]} << 32) | window[i]) >> bit);
     scaled s{w[3], {w[0], w[1], w[2]}, X0};
     if (s.g0 < 100000000u) [[unlikely]] {
         // Y is at least 10^8 and the computed one less than 2^-95 below it:
@@ -177,14 +300,25 @@ inline uint32_t next_chunk(uint32_t f[3])
     return static_cast<uint32_t>(t >> 32);
 }
 
-// Writes the d digits of v (v < 10^d, d <= 10) at p, leading zeros included.
-inline void put_chunk(char *p, uint32_t v, int d)
+// Writes the d digits of v (v < 10^d) at p, leading zeros included.
+inline void put_decimal(char *p, uint32_t v, int d)
 {
     for (int i = d - 1; i >= 0; --i) {
         uint32_t t = v / 10;
         p[i] = static_cast<char>('0' + (v - t * 10));
         v = t;
     }
+}
+
+// Writes the nine digits of v < 10^9 at p, three at a time from the
+// three-digit table (ten bytes: the last is overwritten by what follows).
+inline void put_nine(char *p, uint32_t v)
+{
+    uint32_t a = v / 1000000, r = v - a * 1000000;
+    uint32_t b = r / 1000, c = r - b * 1000;
+    store32(p, ascii3(__binary_to_string_htu_tbl[a]));
+    store32(p + 3, ascii3(__binary_to_string_htu_tbl[b]));
+    store32(p + 6, ascii3(__binary_to_string_htu_tbl[c]));
 }
 
 // The rounded digits: count ASCII digits at the caller's array, the first
@@ -228,8 +362,12 @@ template <keep K> inline outcome generate(const unpacked &u, int n_or_P, bool ne
         g[i] = next_chunk(s.f);
     static constexpr uint64_t delta[3] = {2, 2000000000ull, 2000000000000000000ull};
 
-    uint32_t U = pow10_32[j];
-    uint32_t q = g[c] / U, r = g[c] - q * U;
+    uint32_t U = pow10_32[j], q = g[c], r = 0;
+    if (j != 0) {
+        const reciprocal &d = __extended_to_string_reciprocal_tbl[j];
+        q = static_cast<uint32_t>(mul_32x32(q, d.multiplier) >> 32) >> d.shift;
+        r = g[c] - q * U;
+    }
     uint64_t hi = (uint64_t{r} << 32) | s.f[2], lo = (uint64_t{s.f[1]} << 32) | s.f[0];
     uint64_t half_hi = uint64_t{U} << 31, full_hi = uint64_t{U} << 32;
     bool clear_of_boundary = lo <= 0 - delta[c]; // R + Delta_c does not reach the next 2^64
@@ -260,27 +398,25 @@ template <keep K> inline outcome generate(const unpacked &u, int n_or_P, bool ne
     }
     q += forced + rounding::change_by_class(negative, q & 1, cls);
 
-    // Chunk c keeps d digits; a carry out of it runs back to chunk 0, which
-    // may gain a digit.
-    int d0 = c == 0 ? len0 - j : len0;
-    int dc = c == 0 ? d0 : 9 - j;
-    g[c] = q;
-    for (int i = c; i > 0 && g[i] == pow10_32[i == c ? dc : 9]; --i) {
+    // The kept digits followed by zeros in their chunks; a carry out of a
+    // full chunk runs back to chunk 0, which may grow to ten digits
+    // (999999999 + 1; a chunk of ten digits is below 2 * 10^9 and stays ten).
+    g[c] = q * U;
+    for (int i = c; i > 0 && g[i] == 1000000000u; --i) {
         g[i] = 0;
         g[i - 1] += 1;
     }
-    // (With ten digits chunk 0 is below 2 * 10^9 and cannot grow; its limit
-    // pow10_32[10] is then 0.)
-    int grown = g[0] == pow10_32[d0];
-    put_chunk(digits, g[0], d0 + grown);
-    char *p = digits + d0 + grown;
-    for (int i = 1; i < c; ++i, p += 9)
-        put_chunk(p, g[i], 9);
-    if (c > 0) {
-        put_chunk(p, g[c], dc);
-        p += dc;
+    int ten = g[0] >= 1000000000u;
+    char *p = digits;
+    if (ten) {
+        uint32_t first = g[0] >= 2000000000u ? 2 : 1;
+        *p++ = static_cast<char>('0' + first);
+        g[0] -= first * 1000000000u;
     }
-    return {static_cast<int>(p - digits), X + grown, false};
+    for (int i = 0; i <= c; ++i, p += 9)
+        put_nine(p, g[i]);
+    X = s.X0 + ten;
+    return {K == keep::fixed ? n_or_P + X + 1 : n, X, false};
 }
 
 } // namespace zeb::ffmt::extended

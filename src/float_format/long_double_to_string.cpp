@@ -55,7 +55,7 @@ inline char *put_zeros(char *p, int count)
 
 inline char *put_run(char *p, const char *digits, int count)
 {
-    copy_bytes(p, digits, static_cast<size_t>(count));
+    frame::copy_short(p, digits, static_cast<size_t>(count));
     return p + count;
 }
 
@@ -66,7 +66,7 @@ inline char *put_extended_exponent(char *p, int X)
     *p++ = X < 0 ? '-' : '+';
     uint32_t a = static_cast<uint32_t>(X < 0 ? -X : X);
     int d = a >= 1000 ? 4 : a >= 100 ? 3 : 2;
-    extended::put_chunk(p, a, d);
+    extended::put_decimal(p, a, d);
     return p + d;
 }
 

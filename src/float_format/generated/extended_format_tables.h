@@ -414,4 +414,24 @@ static constexpr small_power __extended_to_string_small_tbl[28] = {
     {0xcecb8f27f4200f3aull, 90}, // 5^27
 };
 
+// Entry j = 1..9: floor(x / 10^j) = (x * multiplier) >> (32 + shift) for every
+// x < 2^31 (entry 0 is unused: nothing to divide).
+struct reciprocal {
+    uint32_t multiplier;
+    int32_t shift;
+};
+
+static constexpr reciprocal __extended_to_string_reciprocal_tbl[10] = {
+    {0x00000000u, 0},
+    {0x66666667u, 2}, // 10^1
+    {0x51eb851fu, 5}, // 10^2
+    {0x10624dd3u, 6}, // 10^3
+    {0x68db8badu, 12}, // 10^4
+    {0x14f8b589u, 13}, // 10^5
+    {0x431bde83u, 18}, // 10^6
+    {0x6b5fca6bu, 22}, // 10^7
+    {0x55e63b89u, 25}, // 10^8
+    {0x44b82fa1u, 28}, // 10^9
+};
+
 } // namespace zeb::ffmt::extended
