@@ -116,8 +116,12 @@ struct product_top {
 inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
 {
 #if defined(__i386__)
+    // The operands sit in a stack frame slot each, so that the asm needs no
+    // register to address them (five of the seven are the accumulator and
+    // the multiplier's pair; a frame pointer may take another).
     uint32_t m0 = M[0], m1 = M[1], m2 = M[2], m3 = M[3];
-    __asm__("" : "+m"(m0), "+m"(m1), "+m"(m2), "+m"(m3));
+    uint32_t c0 = B[0], c1 = B[1], c2 = B[2], c3 = B[3];
+    __asm__("" : "+m"(m0), "+m"(m1), "+m"(m2), "+m"(m3), "+m"(c0), "+m"(c1), "+m"(c2), "+m"(c3));
     uint32_t x, y, z, eax, edx;
     product_top r;
     r.p[5] = 0;
@@ -215,8 +219,8 @@ inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
             "movl %[y], %[p7]"
             : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [p3] "=m"(r.p[0]), [p4] "=m"(r.p[1]),
               [p5] "=m"(r.p[2]), [p6] "=m"(r.p[3]), [p7] "=m"(r.p[4])
-            : [m0] "m"(m0), [m1] "m"(m1), [m2] "m"(m2), [m3] "m"(m3), [b0] "m"(B[0]), [b1] "m"(B[1]), [b2] "m"(B[2]),
-              [b3] "m"(B[3])
+            : [m0] "m"(m0), [m1] "m"(m1), [m2] "m"(m2), [m3] "m"(m3), [b0] "m"(c0), [b1] "m"(c1), [b2] "m"(c2),
+              [b3] "m"(c3)
             : "cc");
     return r;
 #else
