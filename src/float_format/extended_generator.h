@@ -105,6 +105,52 @@ inline bool is_integer(const unpacked &u, int kappa, int h)
 
 inline uint64_t mul_32x32(uint32_t a, uint32_t b) { return uint64_t{a} * b; }
 
+// The 128-bit product a * b as four words, lowest first; on i386 in one asm
+// block with the carries in the flags (four multiplications).
+inline void mul_64x64(uint32_t r[4], uint64_t a, uint64_t b)
+{
+#if defined(__i386__)
+    uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
+    uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
+    __asm__("" : "+m"(a0), "+m"(a1), "+m"(b0), "+m"(b1));
+    uint32_t x, y, z, eax, edx;
+    __asm__("movl %[a0], %%eax\n\t"
+            "mull %[b0]\n\t"
+            "movl %%eax, %[r0]\n\t"
+            "movl %%edx, %[x]\n\t"
+            "movl %[a0], %%eax\n\t"
+            "mull %[b1]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl $0, %%edx\n\t"
+            "movl %%edx, %[y]\n\t"
+            "movl %[a1], %%eax\n\t"
+            "mull %[b0]\n\t"
+            "addl %%eax, %[x]\n\t"
+            "adcl %%edx, %[y]\n\t"
+            "sbbl %[z], %[z]\n\t" // minus the carry out of word 2
+            "negl %[z]\n\t"
+            "movl %[a1], %%eax\n\t"
+            "mull %[b1]\n\t"
+            "addl %%eax, %[y]\n\t"
+            "adcl %%edx, %[z]"
+            : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [r0] "=m"(r[0])
+            : [a0] "m"(a0), [a1] "m"(a1), [b0] "m"(b0), [b1] "m"(b1)
+            : "cc");
+    r[1] = x, r[2] = y, r[3] = z;
+#else
+    uint64_t p00 = mul_32x32(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+    uint64_t p01 = mul_32x32(static_cast<uint32_t>(a), static_cast<uint32_t>(b >> 32));
+    uint64_t p10 = mul_32x32(static_cast<uint32_t>(a >> 32), static_cast<uint32_t>(b));
+    uint64_t p11 = mul_32x32(static_cast<uint32_t>(a >> 32), static_cast<uint32_t>(b >> 32));
+    r[0] = static_cast<uint32_t>(p00);
+    uint64_t t = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
+    r[1] = static_cast<uint32_t>(t);
+    t = (t >> 32) + (p01 >> 32) + (p10 >> 32) + static_cast<uint32_t>(p11);
+    r[2] = static_cast<uint32_t>(t);
+    r[3] = static_cast<uint32_t>((t >> 32) + (p11 >> 32));
+#endif
+}
+
 // The upper five words P[3..7] of the exact 256-bit product M * B (four
 // words each, lowest first), and a zero word above them, column by column in a three-register
 // accumulator with the carries in the flags (the portable loop keeps its
@@ -258,18 +304,8 @@ inline scaled scale(const unpacked &u)
     const large_power &B = __extended_to_string_large_tbl[a - large_power_min];
 
     // M = m * S, exact (128 bits, bit 126 or 127 the highest).
-    uint32_t m0 = static_cast<uint32_t>(u.m), m1 = static_cast<uint32_t>(u.m >> 32);
-    uint32_t s0 = static_cast<uint32_t>(S.five), s1 = static_cast<uint32_t>(S.five >> 32);
     uint32_t M[4];
-    {
-        uint64_t p00 = mul_32x32(m0, s0), p01 = mul_32x32(m0, s1), p10 = mul_32x32(m1, s0), p11 = mul_32x32(m1, s1);
-        M[0] = static_cast<uint32_t>(p00);
-        uint64_t t = (p00 >> 32) + static_cast<uint32_t>(p01) + static_cast<uint32_t>(p10);
-        M[1] = static_cast<uint32_t>(t);
-        t = (t >> 32) + (p01 >> 32) + (p10 >> 32) + static_cast<uint32_t>(p11);
-        M[2] = static_cast<uint32_t>(t);
-        M[3] = static_cast<uint32_t>((t >> 32) + (p11 >> 32));
-    }
+    mul_64x64(M, u.m, S.five);
     // P = M * B, exact (256 bits); W takes bits sigma..sigma + 127, all
     // within P[3..7] since 127 <= sigma <= 133 (the table test checks every
     // exponent), and nothing above them is set (W < 2^127).
@@ -340,7 +376,7 @@ struct outcome {
 // fraction digits, n = P + X + 1, at most max_digits).
 enum class keep { significant, fixed };
 
-template <keep K> inline outcome generate(const unpacked &u, int n_or_P, bool negative, char *digits)
+template <keep K> [[gnu::always_inline]] inline outcome generate(const unpacked &u, int n_or_P, bool negative, char *digits)
 {
     scaled s = scale(u);
     int len0 = s.g0 >= 1000000000u ? 10 : 9;
