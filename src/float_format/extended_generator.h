@@ -113,7 +113,7 @@ inline void mul_64x64(uint32_t r[4], uint64_t a, uint64_t b)
     uint32_t a0 = static_cast<uint32_t>(a), a1 = static_cast<uint32_t>(a >> 32);
     uint32_t b0 = static_cast<uint32_t>(b), b1 = static_cast<uint32_t>(b >> 32);
     __asm__("" : "+m"(a0), "+m"(a1), "+m"(b0), "+m"(b1));
-    uint32_t x, y, z, eax, edx;
+    uint32_t w, x, y, z, eax, edx;
     __asm__("movl %[a0], %%eax\n\t"
             "mull %[b0]\n\t"
             "movl %%eax, %[r0]\n\t"
@@ -133,10 +133,10 @@ inline void mul_64x64(uint32_t r[4], uint64_t a, uint64_t b)
             "mull %[b1]\n\t"
             "addl %%eax, %[y]\n\t"
             "adcl %%edx, %[z]"
-            : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [r0] "=m"(r[0])
+            : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [r0] "=m"(w)
             : [a0] "m"(a0), [a1] "m"(a1), [b0] "m"(b0), [b1] "m"(b1)
             : "cc");
-    r[1] = x, r[2] = y, r[3] = z;
+    r[0] = w, r[1] = x, r[2] = y, r[3] = z;
 #else
     uint64_t p00 = mul_32x32(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
     uint64_t p01 = mul_32x32(static_cast<uint32_t>(a), static_cast<uint32_t>(b >> 32));
@@ -168,9 +168,7 @@ inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
     uint32_t m0 = M[0], m1 = M[1], m2 = M[2], m3 = M[3];
     uint32_t c0 = B[0], c1 = B[1], c2 = B[2], c3 = B[3];
     __asm__("" : "+m"(m0), "+m"(m1), "+m"(m2), "+m"(m3), "+m"(c0), "+m"(c1), "+m"(c2), "+m"(c3));
-    uint32_t x, y, z, eax, edx;
-    product_top r;
-    r.p[5] = 0;
+    uint32_t x, y, z, eax, edx, p3, p4, p5, p6, p7;
     __asm__("xorl %[x], %[x]\n\t"
             "xorl %[y], %[y]\n\t"
             "xorl %[z], %[z]\n\t"
@@ -263,12 +261,12 @@ inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
             "adcl %%edx, %[y]\n\t"
             "movl %[x], %[p6]\n\t"
             "movl %[y], %[p7]"
-            : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [p3] "=m"(r.p[0]), [p4] "=m"(r.p[1]),
-              [p5] "=m"(r.p[2]), [p6] "=m"(r.p[3]), [p7] "=m"(r.p[4])
+            : [x] "=&r"(x), [y] "=&r"(y), [z] "=&r"(z), "=&a"(eax), "=&d"(edx), [p3] "=m"(p3), [p4] "=m"(p4), [p5] "=m"(p5),
+              [p6] "=m"(p6), [p7] "=m"(p7)
             : [m0] "m"(m0), [m1] "m"(m1), [m2] "m"(m2), [m3] "m"(m3), [b0] "m"(c0), [b1] "m"(c1), [b2] "m"(c2),
               [b3] "m"(c3)
             : "cc");
-    return r;
+    return {{p3, p4, p5, p6, p7, 0}};
 #else
     uint32_t P[8] = {};
     for (int i = 0; i < 4; ++i) {
