@@ -10,7 +10,7 @@ usage: check_extended_tables.py GENERATOR GENERATED_DIR
    the scaling of extended_generator.h with the smallest and the largest
    significand and checks the bounds its arithmetic relies on: the decimal
    exponent estimate is exact, the table indices are in range, the shift
-   sigma lies in 96..159, and the computed W = floor(m S B / 2^sigma)
+   sigma lies in 127..133, and the computed W = floor(m S B / 2^sigma)
    satisfies W <= Y 2^96 < W + 2 with 10^8 2^96 - 2 < W and W < 2^127.
 """
 import os
@@ -108,7 +108,7 @@ def main():
         B, t = large[a - amin]
         S, shift = small[b]
         sigma = 95 - q - shift - t
-        if not 96 <= sigma <= 159:
+        if not 127 <= sigma <= 133:
             fail("e = %d: sigma %d" % (e, sigma))
             continue
         for m in (1 << 63, (1 << 64) - 1):

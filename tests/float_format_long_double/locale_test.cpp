@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "float_format_long_double/ld_formatters.h"
+#include "support/valgrind.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ uint64_t mismatches(bool expect_comma)
     for (long double v : values)
         for (int P : {-1, 0, 1, 6, 17, 21, 27})
             for (const auto &f : long_double_formatters) {
+                if (zebtest::under_valgrind()) { // 64-bit x87 arithmetic: calls only
+                    own_text(f, P, v);
+                    continue;
+                }
                 compare(f, P, v, t, "nearest");
                 commas += reference(f.c, P, v).find(',') != std::string::npos;
             }

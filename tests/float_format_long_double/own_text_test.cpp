@@ -5,8 +5,9 @@
 // extremes and subnormals, the boundary to the hand-over (precisions 26 to
 // 29, %f magnitudes around 10^(27 - P)), and the encodings the C library
 // prints in its own way. Every buffer size near the length of the longest
-// own texts, with a guard page. Under valgrind only the round-to-nearest
-// texts are compared.
+// own texts, with a guard page. Under valgrind every call is made but the
+// texts are not compared with glibc's (its x87 arithmetic has 64 bits); the
+// buffer sizes are checked against the library's own complete text there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +35,8 @@ long double power_of_ten(int k)
 }
 
 // Every formatter at every precision of the list, for each value, in every
-// rounding direction that can be compared.
+// rounding direction that can be compared (under valgrind, whose x87
+// arithmetic has 64 bits, every call is made and none compared).
 void compare_values(const std::vector<long double> &values, const std::vector<int> &precisions, bool with_fixed = true)
 {
     tally t;
@@ -44,9 +46,14 @@ void compare_values(const std::vector<long double> &values, const std::vector<in
         zebtest::scoped_rounding r(mode.mode);
         for (long double v : values)
             for (int P : precisions)
-                for (const auto &f : long_double_formatters)
-                    if (with_fixed || f.c != conv::f)
+                for (const auto &f : long_double_formatters) {
+                    if (!with_fixed && f.c == conv::f)
+                        continue;
+                    if (zebtest::under_valgrind())
+                        own_text(f, P, v);
+                    else
                         compare(f, P, v, t, mode.name);
+                }
     }
     EXPECT_EQ(t.failed.load(), 0u) << t.compared.load() << " comparisons";
 }
@@ -64,8 +71,10 @@ TEST(FmtLdOwn, PowersOfTenAndTheirNeighbours)
     // Every decimal exponent of the format; the nearest value to 10^k and one
     // unit in the last place either side, at a few precisions each (%f only
     // where its text stays short).
+    // (Under valgrind, whose glibc calls are slow here, every 47th exponent.)
+    const int stride = zebtest::under_valgrind() ? 47 : 1;
     std::vector<long double> fixed_values, values;
-    for (int k = -4951; k <= 4932; ++k) {
+    for (int k = -4951; k <= 4932; k += stride) {
         long double v = power_of_ten(k);
         for (long double w : {v, std::nextafterl(v, 0.0L), std::nextafterl(v, INFINITY)}) {
             if (w == 0 || std::isinf(w))
@@ -192,8 +201,24 @@ TEST(FmtLdOutput, EverySizeOfOwnTexts)
         {conv::e, 26, -0.0L},
         {conv::g, 3, -INFINITY},
     };
-    for (const auto &it : items)
-        check_every_size(long_double_formatters, it.c, it.P, it.v);
+    for (const auto &it : items) {
+        if (!zebtest::under_valgrind()) {
+            check_every_size(long_double_formatters, it.c, it.P, it.v);
+            continue;
+        }
+        for (bool counted : {false, true}) {
+            const formatter<long double> &f = pick(long_double_formatters, it.c, counted);
+            std::string text = own_text(f, it.P, it.v);
+            zebtest::guarded_buffer gb(text.size() + 64);
+            for (size_t size = 0; size <= text.size() + 2; ++size) {
+                char *buf = gb.tail(size);
+                std::memset(buf, canary, size);
+                ASSERT_EQ(f.fn(buf, size, it.P, it.v), static_cast<int>(text.size())) << f.name;
+                std::string want = expected_bytes(text, size, counted);
+                ASSERT_EQ(std::string(buf, want.size()), want) << f.name << " size " << size;
+            }
+        }
+    }
 }
 
 } // namespace
