@@ -29,12 +29,11 @@ uint64_t mismatches(bool expect_comma)
     for (long double v : values)
         for (int P : {-1, 0, 1, 6, 17, 21, 27})
             for (const auto &f : long_double_formatters) {
-                if (zebtest::under_valgrind()) { // 64-bit x87 arithmetic: calls only
-                    own_text(f, P, v);
-                    continue;
-                }
-                compare(f, P, v, t, "nearest");
                 commas += reference(f.c, P, v).find(',') != std::string::npos;
+                if (zebtest::under_valgrind()) // 64-bit x87 arithmetic: calls only
+                    own_text(f, P, v);
+                else
+                    compare(f, P, v, t, "nearest");
             }
     EXPECT_EQ(commas != 0, expect_comma);
     return t.failed.load();
