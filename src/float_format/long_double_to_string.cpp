@@ -33,8 +33,11 @@ template <conversion C> inline constexpr int extended_limit = C == conversion::e
                                                                                  : extended::max_digits;
 
 // Longest own text: "-d." 26 digits "e-4951" is 35 characters, "-0.000" and
-// 27 digits 33; the scratch keeps room for a NUL.
-constexpr size_t extended_room = 48;
+// 27 digits 33. The runs of digits and zeros below are moved by fixed
+// stores of 32 bytes, so the scratch keeps room for one such store after
+// the longest text (and for the NUL).
+constexpr size_t extended_room = 80;
+constexpr size_t run_room = 32;
 
 // Whether the C library would write "." as the decimal point: the calling
 // thread's locale (uselocale included), read at every call.
@@ -44,18 +47,21 @@ inline bool point_is_dot()
     return radix[0] == '.' && radix[1] == '\0';
 }
 
+// count zeros (at most run_room), by one fixed store.
 inline char *put_zeros(char *p, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        p[i] = '0';
-        __asm__("" : "+r"(i)); // no memset call
-    }
+    static constexpr char zeros[run_room] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                             '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                                             '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    __builtin_memcpy(p, zeros, run_room);
     return p + count;
 }
 
+// count digits from the generator's array (at most run_room; the array has
+// room for a fixed store of that many after any of its digits).
 inline char *put_run(char *p, const char *digits, int count)
 {
-    frame::copy_short(p, digits, static_cast<size_t>(count));
+    __builtin_memcpy(p, digits, run_room);
     return p + count;
 }
 
@@ -185,7 +191,7 @@ template <form F, conversion C> int format_extended(char *buf, size_t size, int 
         return write_zero_extended<F, C>(buf, size, negative, P);
 
     extended::unpacked u = extended::unpack(significand, field);
-    char digits[40];
+    char digits[extended::max_digits + 1 + run_room + 4]; // the digits, room for a fixed store after them
     extended::outcome o;
     if constexpr (C == conversion::f) {
         if (P + extended::floor_log10_pow2(u.q + 63) + 2 < 0) {
