@@ -2,11 +2,13 @@
 // extended-precision request) to the C library's formatter, under the output
 // rule of output.h.
 //
-// The terminated form is the C library's own rule. The counted form must not
-// let the C library write its NUL at position size - 1 when the text is
-// longer: short buffers get the text in a stack scratch of size + 1 bytes;
-// a big buffer is formatted in place, and the one byte the NUL replaced is
-// then fetched through a stdio stream that keeps only that byte.
+// The terminated form is the C library's own rule. The counted form formats
+// in place too: a text shorter than the size arrives with its NUL, which is
+// the counted rule as well, so the common call costs what the C library's
+// own call does (no scratch, no copy). Only a text of size characters or
+// more needs more: its character size - 1 replaces the NUL the C library put
+// there, taken from a second call into a stack scratch of size + 1 bytes, or,
+// for a big buffer, through a stdio stream that keeps only that byte.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +23,8 @@ extern "C" int __snprintf_chk(char *s, size_t maxlen, int flag, size_t slen, con
 
 namespace zeb::ffmt {
 
-// Counted texts truncated to at most this many bytes are formatted into a
-// stack scratch of size + 1 bytes and copied.
+// Counted texts truncated to at most this many bytes take their last
+// character from a second call into a stack scratch of size + 1 bytes.
 inline constexpr size_t hand_over_scratch = 1024;
 
 // A stdio sink that stores the one byte at index `wanted` of everything
@@ -72,19 +74,17 @@ template <form F, class T> inline int hand_over(char *buf, size_t size, const ch
     } else {
         if (size == 0)
             return __snprintf_chk(nullptr, 0, 1, unknown, format, precision, v);
-        if (size <= hand_over_scratch) {
-            char tmp[hand_over_scratch + 1];
-            int L = __snprintf_chk(tmp, size + 1, 1, unknown, format, precision, v);
-            if (L >= 0)
-                copy_out<F>(buf, size, tmp, static_cast<size_t>(L));
-            return L;
-        }
-        // A big buffer: the text usually fits and one call is all it takes.
         int L = __snprintf_chk(buf, size, 1, unknown, format, precision, v);
         if (L >= 0 && static_cast<size_t>(L) >= size) {
             // The first size - 1 characters are in place and a NUL at
             // size - 1; that position must hold character size - 1 instead.
-            fetch_text_byte(buf + size - 1, size - 1, format, precision, v);
+            if (size <= hand_over_scratch) {
+                char tmp[hand_over_scratch + 1];
+                __snprintf_chk(tmp, size + 1, 1, unknown, format, precision, v);
+                buf[size - 1] = tmp[size - 1];
+            } else {
+                fetch_text_byte(buf + size - 1, size - 1, format, precision, v);
+            }
         }
         return L;
     }

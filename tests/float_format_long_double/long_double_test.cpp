@@ -1,13 +1,13 @@
-// The six extended-precision formatters: every request is the C library's
-// text under the output rule of the form. Differential against glibc's
-// snprintf in all four rounding directions (FMTLD_VALUES_PER_MODE values per
-// direction), every buffer size with guard pages, and the examples of the
-// two forms.
+// The six extended-precision formatters: the own text of the common
+// requests and the C library's beyond them, both under the output rule of
+// the form. Differential against glibc's snprintf in all four rounding
+// directions (FMTLD_VALUES_PER_MODE values of raw encodings per direction),
+// every buffer size with guard pages, and the examples of the two forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "float_format_double/formatters.h"
+#include "float_format_long_double/ld_formatters.h"
 
 #ifndef FMTLD_VALUES_PER_MODE
 #define FMTLD_VALUES_PER_MODE 10000
@@ -19,15 +19,7 @@
 namespace {
 
 using namespace fmt64test;
-
-// Terminated %g, %e, %f, then counted %g, %e, %f (the order of the list).
-constexpr formatter<long double> long_double_formatters[] = {
-#define FMTLD_ENTRY(symbol, form, c) {#symbol, symbol, conv::c, std::string_view(#form) == "counted", -100},
-#define FMTLD_ROW(symbol, format, type, form, c) ZEB_FLOAT_FORMAT_SELECT_##format(FMT64_SKIP, FMT64_SKIP, FMTLD_ENTRY)(symbol, form, c)
-    ZEB_FLOAT_FORMAT_ENTRIES(FMTLD_ROW)
-#undef FMTLD_ROW
-#undef FMTLD_ENTRY
-};
+using fmtldtest::long_double_formatters;
 
 // x87 extended values: raw 80-bit patterns, moderate exponents, specials.
 class long_double_source {
@@ -59,13 +51,13 @@ class long_double_source {
     uint64_t count_ = 0;
 };
 
-// One precision per value and formatter, in turn from -2..20, 30, 60, 400
-// (the extended formatters only hand over; long texts of huge magnitudes
-// make the C library slow here).
+// One precision per value and formatter, in turn from -2..29 (the own
+// paths and the boundary to the hand-over), 30, 60, 400 (long texts of huge
+// magnitudes make the C library slow here).
 void long_double_run(const zebtest::rounding_mode &mode, uint64_t seed, uint64_t values, tally &t)
 {
-    static constexpr int precisions[] = {-2, -1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                         11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 30, 60, 400};
+    static constexpr int precisions[] = {-2, -1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                         16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 60, 400};
     constexpr size_t count = sizeof precisions / sizeof precisions[0];
     zebtest::scoped_rounding r(mode.mode);
     long_double_source source(seed);
@@ -82,9 +74,9 @@ TEST(FmtLdDifferential, LongDoubleFormattersMatchSnprintf)
     in_every_direction(long_double_run, FMTLD_VALUES_PER_MODE, FMTLD_THREADS_PER_MODE, "long double");
 }
 
-// Own limits do not exist here: precision 30 and beyond go through as they
-// are, texts longer than the counted form's stack scratch (1024 bytes) take
-// the route through a byte window on a stream.
+// Precision 30 and beyond go to the C library as they are; truncated texts
+// longer than the counted form's stack scratch (1024 bytes) take the route
+// through a byte window on a stream.
 TEST(FmtLdOutput, EverySize)
 {
     struct item { conv c; int P; long double v; };
