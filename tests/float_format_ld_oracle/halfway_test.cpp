@@ -1,5 +1,7 @@
 // Exact ties and near ties, where a digit generator with too little
-// precision in its products or a wrong residual class rounds the wrong way.
+// precision in its products or a wrong residual class rounds the wrong way:
+// values just beside a half (round to nearest) and just beside a decimal of
+// the kept length (the directed roundings).
 // The cases come from the exact model of gen_halfway_cases.py; their
 // nearest texts are checked against glibc (model and oracle agree) and the
 // library against glibc in all four directions, at the case's precision and
@@ -19,7 +21,7 @@ struct halfway_case {
     uint64_t sig;
     char conversion; // 'e' (precision: digits after the point) or 'f'
     int precision;
-    char kind;       // 't' exact tie, 'a' just above half a unit, 'b' just below
+    char kind;       // 't' exact tie, 'a'/'b' just above/below half a unit, 'u'/'d' just above/below a decimal
     const char *nearest;
 };
 
@@ -70,12 +72,14 @@ TEST(LdOracleHalfway, ModelAgreesWithGlibc)
 
 TEST(LdOracleHalfway, CasesOfTheExactModel)
 {
-    tally t;
+    tally per_direction[4];
     uint64_t step = zebtest::under_valgrind() ? 50 : 1;
-    size_t counts[3] = {};
+    std::string kinds = "tabud";
+    size_t counts[5] = {};
     for (const halfway_case &c : cases)
-        ++counts[c.kind == 't' ? 0 : c.kind == 'a' ? 1 : 2];
-    in_every_direction(1, [&](size_t, uint64_t, unsigned, unsigned) {
+        ++counts[kinds.find(c.kind)];
+    in_every_direction(1, [&](size_t direction, uint64_t, unsigned, unsigned) {
+        tally &t = per_direction[direction];
         uint64_t i = 0;
         for (const halfway_case &c : cases) {
             if (++i % step != 0)
@@ -87,8 +91,10 @@ TEST(LdOracleHalfway, CasesOfTheExactModel)
                     compare_case(t, ulp_step(v, steps), c.conversion, c.precision);
         }
     });
-    std::printf("%zu exact ties, %zu near ties above, %zu below\n", counts[0], counts[1], counts[2]);
-    t.report("halfway cases");
+    std::printf("%zu exact ties, %zu just above a half, %zu just below, %zu just above a decimal, %zu just below\n",
+                counts[0], counts[1], counts[2], counts[3], counts[4]);
+    for (size_t d = 0; d < 4; ++d)
+        per_direction[d].report((std::string("halfway cases, ") + zebtest::rounding_modes[d].name).c_str());
 }
 
 // q 2^s with q odd has a finite expansion ending in a 5: a tie at exactly one
