@@ -106,6 +106,28 @@ TEST(LdOracleDifferential, PowersOfTenAndNeighbours)
     t.report("powers of ten");
 }
 
+// %f at every precision 0..45 of 10^k and its neighbours for every k from
+// below the last place to 10^(46 - P): both sides of any magnitude limit of
+// the own digits (at most so many digits in all), the carries into a new
+// integer digit, and the magnitudes below one unit of the last place.
+TEST(LdOracleDifferential, FixedAroundEveryPowerOfTen)
+{
+    tally t;
+    uint64_t step = stride(41);
+    in_every_direction(1, [&](size_t, uint64_t seed, unsigned, unsigned) {
+        std::mt19937_64 rng(seed);
+        uint64_t i = 0;
+        for (int P = 0; P <= 45; ++P)
+            for (int k = -P - 2; k <= 46 - P; ++k)
+                for (int steps = -2; steps <= 2; ++steps) {
+                    long double v = ulp_step(pow10_nearest(k), steps);
+                    if (++i % step == 0)
+                        t.compare(pick(conv::f, rng() & 1), P, rng() & 1 ? -v : v);
+                }
+    });
+    t.report("%f around every power of ten");
+}
+
 // The values the formats treat on their own, at every precision of the list
 // (%f of the largest magnitudes at a few).
 TEST(LdOracleDifferential, SpecialValues)

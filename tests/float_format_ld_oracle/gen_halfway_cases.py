@@ -11,7 +11,7 @@ exactly halfway between two decimal strings when y - 1/2 is an integer, and
 near halfway when y - 1/2 is within a tiny distance of one. All arithmetic
 here is on Python integers and fractions, so every classification is exact.
 
-Three families, each for %e (p significant digits, p = 1..21, the %e
+Three families, each for %e (p significant digits, p = 1..28, the %e
 precision being p - 1) and for %f (precision P = 0..45):
 
  - ties by construction: q * 2^-n with q odd has exactly n digits after the
@@ -21,7 +21,9 @@ precision being p - 1) and for %f (precision P = 0..45):
  - near ties found by search: for a binary exponent e and a decimal scale k,
    the significands m whose residue r(m) = (2 m A - B) mod 2B (with
    y = m A / B) is smallest above 0 (y just above a midpoint) or largest
-   below 2B (just below), over the whole significand range. The search is
+   below 2B (just below), over the whole significand range; and with
+   r(m) = 2 m A mod 2B the values just beside a decimal of the kept length,
+   where the directed roundings change their digits. The search is
    exact: the smallest x >= 0 with (a x mod M) in a window [L, R] follows
    from the same question for (M mod a, a), a Euclid-like descent
    (first_in_window);
@@ -46,7 +48,7 @@ if hasattr(sys, "set_int_max_str_digits"):
 
 BIAS = 16383
 MIN_E = -16445  # exponent of the significand's last bit for subnormals
-MAX_P_E = 21  # %e significant digits
+MAX_P_E = 28  # %e significant digits
 MAX_P_F = 45  # %f precision
 
 
@@ -298,7 +300,7 @@ def tie_cases(rng):
 def binades_e(rng):
     """Binary exponents searched for %e: all near 1, a spread over the whole
     range, the top and the subnormals."""
-    near = list(range(-80, 81, 7))
+    near = list(range(-80, 81, 9))
     spread = list(range(-16382, 16384, 1499))
     edges = [16383, 16382, 16300, -16382, -16381]
     sub = [-16445 + j for j in (0, 5, 40, 62)]

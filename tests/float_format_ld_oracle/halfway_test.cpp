@@ -99,7 +99,7 @@ TEST(LdOracleHalfway, CasesOfTheExactModel)
 
 // q 2^s with q odd has a finite expansion ending in a 5: a tie at exactly one
 // precision of %e, %g and %f each, exact from there on. Every precision
-// from 0 to 25 (%e, %g) and 0 to 45 (%f) for values of every significand
+// from 0 to 30 (%e, %g) and 0 to 45 (%f) for values of every significand
 // length, integers with trailing zeros among them.
 TEST(LdOracleHalfway, TerminatingExpansionsAtEveryPrecision)
 {
@@ -119,7 +119,7 @@ TEST(LdOracleHalfway, TerminatingExpansionsAtEveryPrecision)
             for (int P = 0; P <= 45; ++P) {
                 for (bool counted : {false, true}) {
                     t.compare(pick(conv::f, counted), P, v);
-                    if (P <= 25) {
+                    if (P <= 30) {
                         t.compare(pick(conv::e, counted), P, v);
                         t.compare(pick(conv::g, counted), P, v);
                     }
