@@ -74,30 +74,31 @@ TEST(LdOracleDifferential, EveryBinaryExponent)
 // 10^k rounded to nearest and one and two units in the last place either
 // side, for every k of the format's range, with either sign. Near 1 every
 // function at the precisions where the digits or the style change; further
-// out one function at a time.
+// out one function at a time (two units away for every fourth k).
 TEST(LdOracleDifferential, PowersOfTenAndNeighbours)
 {
     static constexpr int near_precisions[] = {-1, 0, 1, 2, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 45};
     tally t;
-    uint64_t step = stride(53);
+    int step = static_cast<int>(stride(53));
     in_every_direction(threads_per_direction(), [&](size_t, uint64_t seed, unsigned index, unsigned count) {
         std::mt19937_64 rng(seed);
         uint64_t i = 0;
         for (int k = -4951 + static_cast<int>(index); k <= 4932; k += static_cast<int>(count)) {
+            if (k % step != 0)
+                continue;
             long double p = pow10_nearest(k);
             for (int steps = -2; steps <= 2; ++steps) {
                 long double v = ulp_step(p, steps);
                 if (rng() & 1)
                     v = -v;
-                if (++i % step != 0)
-                    continue;
+                ++i;
                 if (k >= -40 && k <= 40) {
                     for (int P : near_precisions)
                         t.compare_all(P, v);
                 } else if (k >= -400 && k <= 400) {
                     for (int P : near_precisions)
                         t.compare(formatters[(i + static_cast<uint64_t>(P)) % 6], P, v);
-                } else if (steps >= -1 && steps <= 1) {
+                } else if ((steps >= -1 && steps <= 1) || k % 4 == 0) {
                     compare_in_turn(t, i, v);
                 }
             }

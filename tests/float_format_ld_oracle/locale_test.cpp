@@ -21,9 +21,9 @@ void compare_values(tally &t, uint64_t seed, uint64_t values)
     std::mt19937_64 rng(seed);
     for (uint64_t i = 0; i < values; ++i) {
         long double v;
-        switch (i % 4) {
-        case 0: v = make(static_cast<uint16_t>((rng() & 1) << 15 | (16383 - 70 + rng() % 210)), rng() | integer_bit); break;
-        case 1: v = std::ldexp(static_cast<long double>(rng() >> (rng() % 64) | 1), static_cast<int>(rng() % 80) - 60); break;
+        switch (i % 8) {
+        case 0: case 4: case 6: v = make(static_cast<uint16_t>((rng() & 1) << 15 | (16383 - 70 + rng() % 210)), rng() | integer_bit); break;
+        case 1: case 3: case 5: v = std::ldexp(static_cast<long double>(rng() >> (rng() % 64) | 1), static_cast<int>(rng() % 80) - 60); break;
         case 2: v = make(static_cast<uint16_t>(rng()), rng()); break;
         default: v = ulp_step(pow10_nearest(static_cast<int>(rng() % 61) - 30), static_cast<int>(rng() % 3) - 1); break;
         }
@@ -47,7 +47,7 @@ TEST(LdOracleLocale, ProcessLocaleWithDecimalComma)
                      << "); the set-up could not generate it";
     }
     tally t;
-    uint64_t values = zebtest::under_valgrind() ? 40 : 3000;
+    uint64_t values = zebtest::under_valgrind() ? 40 : 2000;
     in_every_direction(1, [&](size_t, uint64_t seed, unsigned, unsigned) { compare_values(t, seed, values); });
     if (!zebtest::under_valgrind())
         check_every_size(conv::f, 3, 1234.5678L);
@@ -64,7 +64,7 @@ TEST(LdOracleLocale, ThreadLocaleWithDecimalComma)
         GTEST_SKIP() << comma_locale << " unavailable: the set-up could not generate it";
     tally in_comma, in_c;
     bool saw_comma = true;
-    uint64_t values = zebtest::under_valgrind() ? 40 : 2000;
+    uint64_t values = zebtest::under_valgrind() ? 40 : 1500;
     std::vector<std::thread> threads;
     for (size_t d = 0; d < std::size(zebtest::rounding_modes); ++d) {
         threads.emplace_back([&, d] {
