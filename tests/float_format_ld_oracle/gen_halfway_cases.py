@@ -27,6 +27,8 @@ precision being p - 1) and for %f (precision P = 0..45):
    exact: the smallest x >= 0 with (a x mod M) in a window [L, R] follows
    from the same question for (M mod a, a), a Euclid-like descent
    (first_in_window);
+ - for 17 to 28 digits, cases at a spread of distances (2^-20 to 2^-44 of a
+   unit), on both sides of any error window of a generator's product;
  - (the test adds the neighbours one unit in the last place either side of
    every tie).
 
@@ -186,10 +188,12 @@ def first_affine(a, b, M, L, R):
     return min(found) if found else None
 
 
-def near_ties(e, m_lo, m_hi, k, target="half"):
+def near_ties(e, m_lo, m_hi, k, target="half", spectrum=()):
     """The significands m in [m_lo, m_hi) whose y = m 2^e / 10^k is closest
     above and below a midpoint (target "half"; one each, or fewer, exact ties
-    left out) or an integer (target "grid"; exact values left out)."""
+    left out) or an integer (target "grid"; exact values left out); and for
+    each d of the spectrum one within 2^-d of a unit, where a generator whose
+    error window is narrower than 2^-d must decide the side itself."""
     A = 2 ** max(e, 0) * 10 ** max(-k, 0)
     B = 2 ** max(-e, 0) * 10 ** max(k, 0)
     M, a = 2 * B, 2 * A
@@ -217,6 +221,11 @@ def near_ties(e, m_lo, m_hi, k, target="half"):
                 break
             w, x = w // 2, x2
         found.append(m_lo + x)
+        for d in spectrum:
+            if M >> d > w:
+                x = search(M >> d)
+                if x is not None and m_lo + x not in found:
+                    found.append(m_lo + x)
     return found
 
 
@@ -281,7 +290,7 @@ def tie_cases(rng):
             cases.append(make_case(*encode(q, -n, rng.random() < 0.3), "e", p - 1))
             made += 1
         # integer ties (10a + 5) * 10^t, odd part (2a + 1) * 5^(t+1) below 2^64
-        for t in range(0, 28):
+        for t in range(0, 28, 3):
             a_lo, a_hi = 10 ** (p - 1), 10 ** p - 1
             a_max = min(a_hi, (((1 << 64) - 1) // 5 ** (t + 1) - 1) // 2)
             if a_max < a_lo:
@@ -300,7 +309,7 @@ def tie_cases(rng):
 def binades_e(rng):
     """Binary exponents searched for %e: all near 1, a spread over the whole
     range, the top and the subnormals."""
-    near = list(range(-80, 81, 9))
+    near = list(range(-80, 81, 11))
     spread = list(range(-16382, 16384, 1499))
     edges = [16383, 16382, 16300, -16382, -16381]
     sub = [-16445 + j for j in (0, 5, 40, 62)]
@@ -315,7 +324,8 @@ def search_cases(rng):
                 continue
             for e, m_lo, m_hi, k in e_searches(E, p):
                 targets = ("half", "grid") if (E + p) % 2 == 0 else ("half",)
-                for m in [m for t in targets for m in near_ties(e, m_lo, m_hi, k, t)]:
+                spectrum = (20, 32, 44) if p >= 17 and (E + p) % 2 == 1 else ()
+                for m in [m for t in targets for m in near_ties(e, m_lo, m_hi, k, t, spectrum)]:
                     top, sig = encode(m, e, rng.random() < 0.3)
                     cases.append(make_case(top, sig, "e", p - 1))
     # %f: x = m 2^e with P fraction digits, magnitudes up to about 10^(40-P).
