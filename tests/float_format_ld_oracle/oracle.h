@@ -283,16 +283,19 @@ constexpr unsigned char canary = 0xA5;
 // before a PROT_NONE page, with canaries in it and in the byte before it:
 // the bytes written, the bytes left alone and the result. The complete text
 // is glibc's, or (under valgrind, whose x87 arithmetic is not the
-// processor's) the library's own through a large buffer.
+// processor's) the library's own through a large buffer; valgrind, which
+// makes an infinity the largest finite value and so a short text one of
+// thousands of characters, takes the sizes up to 64 and those near L.
 inline void check_every_size(conv c, int P, long double v)
 {
     int result = 0;
-    std::string text = tally::compared_here() ? glibc_text(c, P, v) : library_text(pick(c, false), P, v, &result);
+    bool native = tally::compared_here();
+    std::string text = native ? glibc_text(c, P, v) : library_text(pick(c, false), P, v, &result);
     size_t L = text.size();
     zebtest::guarded_buffer gb(L + 64);
     for (bool counted : {false, true}) {
         const formatter &f = pick(c, counted);
-        for (size_t size = 0; size <= L + 2; ++size) {
+        for (size_t size = 0; size <= L + 2; size += native || size < 64 || size + 3 >= L ? 1 : L - 3 - size) {
             char *buf = gb.tail(size);
             std::memset(buf - 1, canary, size + 1);
             result = f.fn(buf, size, P, v);

@@ -44,7 +44,7 @@ TEST(LdOracleSizes, EverySizeBothForms)
         zebtest::scoped_rounding r(mode.mode);
         for (const sized_request &q : requests) {
             bool long_text = q.P > 100 || q.value.top == 0x54DB;
-            if (long_text && (mode.mode != FE_TONEAREST || zebtest::under_valgrind()))
+            if ((long_text || zebtest::under_valgrind()) && mode.mode != FE_TONEAREST)
                 continue; // thousands of sizes, each a glibc call of a long text: once
             SCOPED_TRACE(mode.name);
             check_every_size(q.c, q.P, make(q.value.top, q.value.sig));
