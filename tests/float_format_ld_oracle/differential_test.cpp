@@ -12,6 +12,10 @@
 #ifndef LDORACLE_VALUES_PER_DIRECTION
 #define LDORACLE_VALUES_PER_DIRECTION 120000
 #endif
+// Random significands per value of the exponent field and integer bit.
+#ifndef LDORACLE_VALUES_PER_EXPONENT
+#define LDORACLE_VALUES_PER_EXPONENT 1
+#endif
 // 0: a quarter of the processors per direction (at least one).
 #ifndef LDORACLE_THREADS_PER_DIRECTION
 #define LDORACLE_THREADS_PER_DIRECTION 1
@@ -44,10 +48,10 @@ void compare_in_turn(tally &t, uint64_t i, long double v)
     t.compare(*f, P, v);
 }
 
-// Every value of the 15-bit exponent field, with a random significand and
-// sign: canonical (integer bit set, clear for exponent 0) and non-canonical
-// (integer bit flipped: unnormals, pseudo-denormals, pseudo-infinities and
-// pseudo-NaNs).
+// Every value of the 15-bit exponent field (LDORACLE_VALUES_PER_EXPONENT
+// times), with a random significand and sign: canonical (integer bit set,
+// clear for exponent 0) and non-canonical (integer bit flipped: unnormals,
+// pseudo-denormals, pseudo-infinities and pseudo-NaNs).
 TEST(LdOracleDifferential, EveryBinaryExponent)
 {
     tally t;
@@ -55,7 +59,8 @@ TEST(LdOracleDifferential, EveryBinaryExponent)
     in_every_direction(threads_per_direction(), [&](size_t, uint64_t seed, unsigned index, unsigned count) {
         std::mt19937_64 rng(seed);
         uint64_t i = 0;
-        for (uint32_t exp = index; exp <= 0x7FFF; exp += count) {
+        for (uint32_t n = index; n < 0x8000u * LDORACLE_VALUES_PER_EXPONENT; n += count) {
+            uint32_t exp = n & 0x7FFF;
             for (bool canonical : {true, false}) {
                 uint64_t sig = rng();
                 bool set = (exp != 0) == canonical;
@@ -64,7 +69,7 @@ TEST(LdOracleDifferential, EveryBinaryExponent)
                 sig = set ? sig | integer_bit : sig & ~integer_bit;
                 long double v = make(static_cast<uint16_t>((rng() & 1) << 15 | exp), sig);
                 if (++i % step == 0)
-                    compare_in_turn(t, i + exp, v);
+                    compare_in_turn(t, i + n, v);
             }
         }
     });
