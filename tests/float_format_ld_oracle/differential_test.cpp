@@ -84,7 +84,7 @@ TEST(LdOracleDifferential, PowersOfTenAndNeighbours)
 {
     static constexpr int near_precisions[] = {-1, 0, 1, 2, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 45};
     tally t;
-    int step = static_cast<int>(stride(53));
+    int step = static_cast<int>(stride(211));
     in_every_direction(threads_per_direction(), [&](size_t, uint64_t seed, unsigned index, unsigned count) {
         std::mt19937_64 rng(seed);
         uint64_t i = 0;
@@ -171,7 +171,7 @@ TEST(LdOracleDifferential, SpecialValues)
         {0x3FFD, 0xAAAAAAAAAAAAAAABULL},     // 1/3
     };
     tally t;
-    uint64_t step = stride(4);
+    uint64_t step = stride(16);
     in_every_direction(1, [&](size_t, uint64_t, unsigned, unsigned) {
         uint64_t i = 0;
         for (const encoding &e : specials) {

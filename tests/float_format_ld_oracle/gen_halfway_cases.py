@@ -11,7 +11,7 @@ exactly halfway between two decimal strings when y - 1/2 is an integer, and
 near halfway when y - 1/2 is within a tiny distance of one. All arithmetic
 here is on Python integers and fractions, so every classification is exact.
 
-Three families, each for %e (p significant digits, p = 1..28, the %e
+The cases, each for %e (p significant digits, p = 1..28, the %e
 precision being p - 1) and for %f (precision P = 0..45):
 
  - ties by construction: q * 2^-n with q odd has exactly n digits after the
@@ -277,7 +277,6 @@ def tie_cases(rng):
     cases = []
     # %e ties q * 2^-n: N = q * 5^n has p + 1 digits, the last a 5.
     for p in range(1, MAX_P_E + 1):
-        made = 0
         for n in list(range(1, 2 * p + 4)) * 2:
             lo, hi = 10 ** p, 10 ** (p + 1)
             q_lo = max(1, -(-lo // 5 ** n))
@@ -288,7 +287,6 @@ def tie_cases(rng):
             if q > q_hi or digits_of(q * 5 ** n) != p + 1:
                 continue
             cases.append(make_case(*encode(q, -n, rng.random() < 0.3), "e", p - 1))
-            made += 1
         # integer ties (10a + 5) * 10^t, odd part (2a + 1) * 5^(t+1) below 2^64
         for t in range(0, 28, 3):
             a_lo, a_hi = 10 ** (p - 1), 10 ** p - 1
