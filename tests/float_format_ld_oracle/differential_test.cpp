@@ -112,10 +112,11 @@ TEST(LdOracleDifferential, PowersOfTenAndNeighbours)
     t.report("powers of ten");
 }
 
-// %f at every precision 0..45 of 10^k and its neighbours for every k from
-// below the last place to 10^(46 - P): both sides of any magnitude limit of
-// the own digits (at most so many digits in all), the carries into a new
-// integer digit, and the magnitudes below one unit of the last place.
+// %f at every precision 0..45 of 10^k and 5 10^k and their neighbours for
+// every k from far below the last place to 10^(46 - P): both sides of any
+// magnitude limit of the own digits (at most so many digits in all), the
+// carries into a new integer digit, the magnitudes below one unit of the
+// last place and those near half of it (R = 0 or 1).
 TEST(LdOracleDifferential, FixedAroundEveryPowerOfTen)
 {
     tally t;
@@ -124,12 +125,13 @@ TEST(LdOracleDifferential, FixedAroundEveryPowerOfTen)
         std::mt19937_64 rng(seed);
         uint64_t i = 0;
         for (int P = 0; P <= 45; ++P)
-            for (int k = -P - 2; k <= 46 - P; ++k)
-                for (int steps = -2; steps <= 2; ++steps) {
-                    long double v = ulp_step(pow10_nearest(k), steps);
-                    if (++i % step == 0)
-                        t.compare(pick(conv::f, rng() & 1), P, rng() & 1 ? -v : v);
-                }
+            for (int k = -P - 6; k <= 46 - P; ++k)
+                for (int d : {1, 5})
+                    for (int steps = -2; steps <= 2; ++steps) {
+                        long double v = ulp_step(pow10_nearest(k, d), steps);
+                        if (++i % step == 0)
+                            t.compare(pick(conv::f, rng() & 1), P, rng() & 1 ? -v : v);
+                    }
     });
     t.report("%f around every power of ten");
 }

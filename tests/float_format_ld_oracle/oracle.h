@@ -92,12 +92,12 @@ inline std::string describe(long double v)
     return s;
 }
 
-// The nearest long double to 10^k (glibc's strtold rounds correctly; read to
-// nearest whatever the caller's direction).
-inline long double pow10_nearest(int k)
+// The nearest long double to d 10^k (glibc's strtold rounds correctly; read
+// to nearest whatever the caller's direction).
+inline long double pow10_nearest(int k, int d = 1)
 {
-    char s[16];
-    std::snprintf(s, sizeof s, "1e%d", k);
+    char s[24];
+    std::snprintf(s, sizeof s, "%de%d", d, k);
     zebtest::scoped_rounding r(FE_TONEAREST);
     return std::strtold(s, nullptr);
 }
