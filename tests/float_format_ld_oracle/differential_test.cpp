@@ -78,8 +78,10 @@ TEST(LdOracleDifferential, EveryBinaryExponent)
 
 // 10^k rounded to nearest and one and two units in the last place either
 // side, for every k of the format's range, with either sign. Near 1 every
-// function at the precisions where the digits or the style change; further
-// out one function at a time (two units away for every fourth k).
+// function at every precision up to 30 (the %g style changes at X = -5 and
+// X = P, the carries); up to 10^400 at the precisions where the digits
+// change; further out one function at a time (two units away for every
+// fourth k).
 TEST(LdOracleDifferential, PowersOfTenAndNeighbours)
 {
     static constexpr int near_precisions[] = {-1, 0, 1, 2, 5, 6, 15, 16, 17, 18, 19, 20, 21, 22, 23, 30, 45};
@@ -98,7 +100,7 @@ TEST(LdOracleDifferential, PowersOfTenAndNeighbours)
                     v = -v;
                 ++i;
                 if (k >= -40 && k <= 40) {
-                    for (int P : near_precisions)
+                    for (int P = -1; P <= 30; ++P)
                         t.compare_all(P, v);
                 } else if (k >= -400 && k <= 400) {
                     for (int P : near_precisions)
