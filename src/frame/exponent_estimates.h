@@ -24,6 +24,7 @@ namespace zeb::frame {
 
 // Domains: |e| <= the bound; the first failing inputs are +-(bound + 1).
 inline constexpr std::int32_t floor_log10_pow2_bound = 2620;
+inline constexpr std::int32_t floor_log10_pow2_wide_bound = 112815;
 inline constexpr std::int32_t floor_log2_pow10_bound = 642;
 inline constexpr std::int32_t floor_log2_pow10_wide_bound = 12654;
 
@@ -37,6 +38,18 @@ constexpr std::int32_t floor_log10_pow2(std::int32_t e)
     assert(e >= -floor_log10_pow2_bound && e <= floor_log10_pow2_bound);
 #endif
     return (e * 315653) >> 20;
+}
+
+// floor(e * log10 2) over a wider range: 1292913987 / 2^32 = 0.30102999568...
+// exceeds log10 2 by 2.1e-11. Exact for |e| <= 112815, first wrong at
+// e = +-112816. The product needs 64 bits (|e| * 1292913987 < 2^47). Binary
+// exponents of extended-precision values, -16445..16383 (of the leading bit).
+constexpr std::int32_t floor_log10_pow2_wide(std::int32_t e)
+{
+#ifndef NDEBUG
+    assert(e >= -floor_log10_pow2_wide_bound && e <= floor_log10_pow2_wide_bound);
+#endif
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(e) * 1292913987) >> 32);
 }
 
 // floor(e * log2 10): 1741648 / 2^19 = 3.32192993... exceeds log2 10 =

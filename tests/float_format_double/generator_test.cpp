@@ -104,6 +104,8 @@ TEST(ExponentEstimates, ExactOverTheDomainFirstWrongJustOutside)
     const estimate estimates[] = {
         {"floor_log10_pow2", [](int32_t e) { return int{floor_log10_pow2(e)}; }, exact_floor_log10_pow2,
          floor_log10_pow2_bound},
+        {"floor_log10_pow2_wide", [](int32_t e) { return int{floor_log10_pow2_wide(e)}; }, exact_floor_log10_pow2,
+         floor_log10_pow2_wide_bound},
         {"floor_log2_pow10", [](int32_t e) { return int{floor_log2_pow10(e)}; }, exact_floor_log2_pow10,
          floor_log2_pow10_bound},
         {"floor_log2_pow10_wide", [](int32_t e) { return int{floor_log2_pow10_wide(e)}; }, exact_floor_log2_pow10,

@@ -19,7 +19,7 @@ def _read():
     for name, body in re.findall(r"constexpr std::int32_t (\w+)\(std::int32_t e\)\n\{(.*?)\n\}", text, re.S):
         ret = re.search(r"return (.*);", body).group(1)
         m = re.fullmatch(r"\(e \* (\d+)\) >> (\d+)", ret) or re.fullmatch(
-            r"static_cast<std::int32_t>\(\(static_cast<std::int64_t>\(e\) \* (\d+)\) >> (\d+)\) \+ e", ret)
+            r"static_cast<std::int32_t>\(\(static_cast<std::int64_t>\(e\) \* (\d+)\) >> (\d+)\)(?: \+ e)?", ret)
         if not m:
             raise ValueError("unrecognised estimate %s: %s" % (name, ret))
         forms[name] = (int(m.group(1)), int(m.group(2)), ret.endswith("+ e"))
@@ -42,5 +42,6 @@ def _estimate(name):
 
 
 floor_log10_pow2 = _estimate("floor_log10_pow2")
+floor_log10_pow2_wide = _estimate("floor_log10_pow2_wide")
 floor_log2_pow10 = _estimate("floor_log2_pow10")
 floor_log2_pow10_wide = _estimate("floor_log2_pow10_wide")
