@@ -87,7 +87,9 @@ inline int floor_log10_pow2(int e) { return static_cast<int>((int64_t{e} * 12929
 // x, and above (2^64 - 1) / 5 otherwise.
 inline bool is_integer(const unpacked &u, int kappa, int h)
 {
-    int z = std::countr_zero(u.m);
+    // Two 32-bit counts: the 64-bit one is a library call on i386 (m != 0).
+    uint32_t low = static_cast<uint32_t>(u.m);
+    int z = low != 0 ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<uint32_t>(u.m >> 32));
     if (u.q + z + kappa + h < 0)
         return false;
     if (kappa >= 0)
@@ -291,6 +293,19 @@ struct scaled {
     int X0;
 };
 
+// The 32 bits of hi:lo from bit `bit` (0..31) up. On i386 one shrd: the
+// compiler would otherwise gather the words into vector registers through
+// stores and wider reloads that the store buffer cannot forward.
+inline uint32_t shift_pair(uint32_t lo, uint32_t hi, int bit)
+{
+#if defined(__i386__)
+    __asm__("shrdl %%cl, %1, %0" : "+r"(lo) : "r"(hi), "c"(bit) : "cc");
+    return lo;
+#else
+    return static_cast<uint32_t>(((uint64_t{hi} << 32) | lo) >> bit);
+#endif
+}
+
 inline scaled scale(const unpacked &u)
 {
     int X0 = floor_log10_pow2(u.q + 63);
@@ -313,10 +328,9 @@ inline scaled scale(const unpacked &u)
     int sigma = 95 - u.q - S.shift - B.t;
     int bit = sigma & 31;
     const uint32_t *window = P.p + ((sigma >> 5) - 3); // from P[3] or P[4]
-    uint32_t w[4];
-    for (int i = 0; i < 4; ++i)
-        w[i] = static_cast<uint32_t>(((uint64_t{window[i + 1]} << 32) | window[i]) >> bit);
-    scaled s{w[3], {w[0], w[1], w[2]}, X0};
+    scaled s{shift_pair(window[3], window[4], bit), {shift_pair(window[0], window[1], bit),
+                                                     shift_pair(window[1], window[2], bit),
+                                                     shift_pair(window[2], window[3], bit)}, X0};
     if (s.g0 < 100000000u) [[unlikely]] {
         // Y is at least 10^8 and the computed one less than 2^-95 below it:
         // 10^8 itself keeps both bounds.
