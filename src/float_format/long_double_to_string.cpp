@@ -115,7 +115,7 @@ template <form F, conversion C> int write_zero_extended(char *buf, size_t size, 
 // The text of conversion C from the generator's digits d[0..count), the
 // first of weight 10^X (%e, %g: at least the n digits asked for; %f: the
 // digits of R).
-template <conversion C> char *lay_out(char *p, const char *d, int count, int X, int P)
+template <conversion C> [[gnu::always_inline]] inline char *lay_out(char *p, const char *d, int count, int X, int P)
 {
     if constexpr (C == conversion::e) {
         *p++ = d[0];
