@@ -13,15 +13,17 @@
 // DOWN (2^127 <= B < 2^128, relative error in (-2^-127, 0]). The exact
 // products m * S (128 bits) and then (m * S) * B (256 bits) shifted right by
 // sigma (127..133, checked for every exponent by the table test) give
-// W = floor(Y * 2^96) up to B's rounding:
-//     W_true - 2 < W <= W_true        (W_true = Y * 2^96 < 2^127),
-// since W_true * 2^-127 < 1 and the floor loses less than one more unit. So
-// the computed Y (chunk g0 plus a 96-bit fraction F) is never above the
-// exact one and falls short by less than 2 units of 2^-96. The following
-// chunks of nine digits are F * 10^9 (exact: integer part the chunk, the low
-// 96 bits the new F), which multiplies the shortfall by 10^9 per chunk:
-// after c chunks it is below Delta_c = 2 * 10^(9 c) units of 2^-96 of that
-// chunk (c <= 2; Delta_2 < 2^61, about 2^-35 of a unit of the 27th digit).
+// W = floor(Y * 2^96) up to B's rounding and the three lowest columns of
+// the second product, which are left out (mul_128x128_top):
+//     W_true - 10 < W <= W_true        (W_true = Y * 2^96 < 2^127),
+// since B's rounding costs W_true * 2^-127 < 1, the columns left out less
+// than 2^130 / 2^sigma <= 8, and the floor less than one more unit. So the
+// computed Y (chunk g0 plus a 96-bit fraction F) is never above the exact
+// one and falls short by less than 10 units of 2^-96. The following chunks
+// of nine digits are F * 10^9 (exact: integer part the chunk, the low 96
+// bits the new F), which multiplies the shortfall by 10^9 per chunk: after
+// c chunks it is below Delta_c = 10 * 10^(9 c) units of 2^-96 of that chunk
+// (c <= 2; Delta_2 = 10^19 < 2^64, about 2^-33 of a unit of the 27th digit).
 //
 // Rounding at the digit n (in chunk c, with j digits of the chunk after it)
 // looks at R = r * 2^96 + F, r = chunk mod 10^j: in units of U = 10^j of the
@@ -34,7 +36,7 @@
 // the half or the full unit and the value is not exactly there is the side
 // unknown: the generator then reports a hand-over (the C library formats
 // the request). For a random value that happens with probability below
-// 2^-34 per request; a value with a short exact or inexact decimal form
+// 2^-31 per request; a value with a short exact or inexact decimal form
 // never lands there (its distance from the boundaries is far above Delta_c).
 //
 // Whether the kept digits q go up by one is the one rounding decision of
@@ -87,7 +89,9 @@ inline int floor_log10_pow2(int e) { return static_cast<int>((int64_t{e} * 12929
 // x, and above (2^64 - 1) / 5 otherwise.
 inline bool is_integer(const unpacked &u, int kappa, int h)
 {
-    int z = std::countr_zero(u.m);
+    // Two 32-bit counts: the 64-bit one is a library call on i386 (m != 0).
+    uint32_t low = static_cast<uint32_t>(u.m);
+    int z = low != 0 ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<uint32_t>(u.m >> 32));
     if (u.q + z + kappa + h < 0)
         return false;
     if (kappa >= 0)
@@ -151,10 +155,14 @@ inline void mul_64x64(uint32_t r[4], uint64_t a, uint64_t b)
 #endif
 }
 
-// The upper five words P[3..7] of the exact 256-bit product M * B (four
-// words each, lowest first), and a zero word above them, column by column in a three-register
-// accumulator with the carries in the flags (the portable loop keeps its
-// 64-bit partial sums in memory on i386).
+// The upper five words of the 256-bit product M * B (four words each,
+// lowest first) without the partial products of the three lowest columns
+// (M[i] B[j], i + j <= 2), and a zero word above them: the sum of columns 3
+// to 7 in units of 2^96, column by column in a three-register accumulator
+// with the carries in the flags (the portable loop keeps its 64-bit partial
+// sums in memory on i386). The columns left out sum to less than
+// 2^64 + 2 * 2^96 + 3 * 2^128 < 2^130, so the result P' satisfies
+// P - 2^130 < P' <= P for the exact product P.
 struct product_top {
     uint32_t p[6];
 };
@@ -171,39 +179,6 @@ inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
     uint32_t x, y, z, eax, edx, p3, p4, p5, p6, p7;
     __asm__("xorl %[x], %[x]\n\t"
             "xorl %[y], %[y]\n\t"
-            "xorl %[z], %[z]\n\t"
-            "movl %[m0], %%eax\n\t"
-            "mull %[b0]\n\t"
-            "addl %%eax, %[x]\n\t"
-            "adcl %%edx, %[y]\n\t"
-            "adcl $0, %[z]\n\t"
-            "xorl %[x], %[x]\n\t"
-            "movl %[m0], %%eax\n\t"
-            "mull %[b1]\n\t"
-            "addl %%eax, %[y]\n\t"
-            "adcl %%edx, %[z]\n\t"
-            "adcl $0, %[x]\n\t"
-            "movl %[m1], %%eax\n\t"
-            "mull %[b0]\n\t"
-            "addl %%eax, %[y]\n\t"
-            "adcl %%edx, %[z]\n\t"
-            "adcl $0, %[x]\n\t"
-            "xorl %[y], %[y]\n\t"
-            "movl %[m0], %%eax\n\t"
-            "mull %[b2]\n\t"
-            "addl %%eax, %[z]\n\t"
-            "adcl %%edx, %[x]\n\t"
-            "adcl $0, %[y]\n\t"
-            "movl %[m1], %%eax\n\t"
-            "mull %[b1]\n\t"
-            "addl %%eax, %[z]\n\t"
-            "adcl %%edx, %[x]\n\t"
-            "adcl $0, %[y]\n\t"
-            "movl %[m2], %%eax\n\t"
-            "mull %[b0]\n\t"
-            "addl %%eax, %[z]\n\t"
-            "adcl %%edx, %[x]\n\t"
-            "adcl $0, %[y]\n\t"
             "xorl %[z], %[z]\n\t"
             "movl %[m0], %%eax\n\t"
             "mull %[b3]\n\t"
@@ -272,6 +247,8 @@ inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
     for (int i = 0; i < 4; ++i) {
         uint64_t carry = 0;
         for (int j = 0; j < 4; ++j) {
+            if (i + j <= 2)
+                continue;
             uint64_t t = uint64_t{M[i]} * B[j] + P[i + j] + carry;
             P[i + j] = static_cast<uint32_t>(t);
             carry = t >> 32;
@@ -284,12 +261,25 @@ inline product_top mul_128x128_top(const uint32_t M[4], const uint32_t B[4])
 
 // The scaled value Y = v * 10^(8 - X0): its first chunk g0 (10^8 <= g0 <
 // 2 * 10^9) and 96 fraction bits f (lowest word first), never above the
-// exact Y and less than 2^-95 below it.
+// exact Y and less than 10 * 2^-96 below it.
 struct scaled {
     uint32_t g0;
     uint32_t f[3];
     int X0;
 };
+
+// The 32 bits of hi:lo from bit `bit` (0..31) up. On i386 one shrd: the
+// compiler would otherwise gather the words into vector registers through
+// stores and wider reloads that the store buffer cannot forward.
+inline uint32_t shift_pair(uint32_t lo, uint32_t hi, int bit)
+{
+#if defined(__i386__)
+    __asm__("shrdl %%cl, %1, %0" : "+r"(lo) : "r"(hi), "c"(bit) : "cc");
+    return lo;
+#else
+    return static_cast<uint32_t>(((uint64_t{hi} << 32) | lo) >> bit);
+#endif
+}
 
 inline scaled scale(const unpacked &u)
 {
@@ -313,12 +303,11 @@ inline scaled scale(const unpacked &u)
     int sigma = 95 - u.q - S.shift - B.t;
     int bit = sigma & 31;
     const uint32_t *window = P.p + ((sigma >> 5) - 3); // from P[3] or P[4]
-    uint32_t w[4];
-    for (int i = 0; i < 4; ++i)
-        w[i] = static_cast<uint32_t>(((uint64_t{window[i + 1]} << 32) | window[i]) >> bit);
-    scaled s{w[3], {w[0], w[1], w[2]}, X0};
+    scaled s{shift_pair(window[3], window[4], bit), {shift_pair(window[0], window[1], bit),
+                                                     shift_pair(window[1], window[2], bit),
+                                                     shift_pair(window[2], window[3], bit)}, X0};
     if (s.g0 < 100000000u) [[unlikely]] {
-        // Y is at least 10^8 and the computed one less than 2^-95 below it:
+        // Y is at least 10^8 and the computed one less than 10 * 2^-96 below it:
         // 10^8 itself keeps both bounds.
         s.g0 = 100000000u;
         s.f[0] = s.f[1] = s.f[2] = 0;
@@ -398,7 +387,7 @@ template <keep K> [[gnu::always_inline]] inline outcome generate(const unpacked 
     g[0] = s.g0;
     for (int i = 1; i <= c; ++i)
         g[i] = next_chunk(s.f);
-    static constexpr uint64_t delta[3] = {2, 2000000000ull, 2000000000000000000ull};
+    static constexpr uint64_t delta[3] = {10, 10000000000ull, 10000000000000000000ull};
 
     uint32_t U = pow10_32[j], q = g[c], r = 0;
     if (j != 0) {

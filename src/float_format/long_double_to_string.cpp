@@ -23,6 +23,7 @@
 #include "float_format/hand_over.h"
 #include "float_format/layout.h"
 #include "float_format/output.h"
+#include "frame/export.h"
 
 namespace zeb::ffmt {
 namespace {
@@ -114,7 +115,7 @@ template <form F, conversion C> int write_zero_extended(char *buf, size_t size, 
 // The text of conversion C from the generator's digits d[0..count), the
 // first of weight 10^X (%e, %g: at least the n digits asked for; %f: the
 // digits of R).
-template <conversion C> char *lay_out(char *p, const char *d, int count, int X, int P)
+template <conversion C> [[gnu::always_inline]] inline char *lay_out(char *p, const char *d, int count, int X, int P)
 {
     if constexpr (C == conversion::e) {
         *p++ = d[0];
@@ -166,27 +167,52 @@ template <conversion C> char *lay_out(char *p, const char *d, int count, int X, 
     }
 }
 
-template <form F, conversion C> int format_extended(char *buf, size_t size, int precision, long double value)
+// The value's encoding: the two halves of the 64-bit significand and the
+// sign and exponent field (the 16 bits above it).
+struct encoding {
+    uint32_t low, high, top;
+};
+
+inline encoding encoding_of(long double value)
 {
-    uint64_t significand;
+    uint32_t words[2];
     uint16_t top;
-    __builtin_memcpy(&significand, &value, 8);
+    __builtin_memcpy(words, &value, 8);
     __builtin_memcpy(&top, reinterpret_cast<const char *>(&value) + 8, 2);
+    return {words[0], words[1], top};
+}
+
+// The value again from its encoding, for the C library.
+inline long double value_of(const encoding &x)
+{
+    long double value = 0;
+    uint16_t top = static_cast<uint16_t>(x.top);
+    uint32_t words[2] = {x.low, x.high};
+    __builtin_memcpy(&value, words, 8);
+    __builtin_memcpy(reinterpret_cast<char *>(&value) + 8, &top, 2);
+    return value;
+}
+
+template <form F, conversion C>
+int format_extended(char *buf, size_t size, int precision, uint32_t low, uint32_t high, uint32_t top)
+{
+    encoding x{low, high, top};
+    uint64_t significand = (uint64_t{high} << 32) | low;
     bool negative = top >> 15;
     uint32_t field = top & 0x7FFFu;
     bool integer_bit = significand >> 63;
 
     if (precision > extended_limit<C>)
-        return hand_over<F>(buf, size, c_format_extended<C>, precision, value);
+        return hand_over<F>(buf, size, c_format_extended<C>, precision, value_of(x));
     int P = counted_precision<C>(precision);
     // The canonical encodings: the integer bit set exactly when the exponent
     // field is not 0.
     if (integer_bit != (field != 0)) [[unlikely]]
-        return hand_over<F>(buf, size, c_format_extended<C>, precision, value);
+        return hand_over<F>(buf, size, c_format_extended<C>, precision, value_of(x));
     if (field == 0x7FFF) // "inf" or "nan" in all three conversions, no point
         return write_inf_nan<F>(buf, size, negative, significand != uint64_t{1} << 63);
     if (!point_is_dot()) [[unlikely]]
-        return hand_over<F>(buf, size, c_format_extended<C>, precision, value);
+        return hand_over<F>(buf, size, c_format_extended<C>, precision, value_of(x));
     if (significand == 0)
         return write_zero_extended<F, C>(buf, size, negative, P);
 
@@ -206,7 +232,7 @@ template <form F, conversion C> int format_extended(char *buf, size_t size, int 
         o = extended::generate<extended::keep::significant>(u, C == conversion::g ? P : P + 1, negative, digits);
     }
     if (o.hand_over) [[unlikely]]
-        return hand_over<F>(buf, size, c_format_extended<C>, precision, value);
+        return hand_over<F>(buf, size, c_format_extended<C>, precision, value_of(x));
 
     char text[extended_room];
     char *p = lay_out<C>(put_sign(text, negative), digits, o.count, o.X, P);
@@ -218,10 +244,33 @@ template <form F, conversion C> int format_extended(char *buf, size_t size, int 
 template <> struct entry<long double> {
     template <form F, conversion C> static int call(char *buf, size_t size, int precision, long double value)
     {
-        return format_extended<F, C>(buf, size, precision, value);
+        encoding x = encoding_of(value);
+        return format_extended<F, C>(buf, size, precision, x.low, x.high, x.top);
     }
 };
 
 } // namespace zeb::ffmt
 
+#if defined(__i386__)
+// On i386 a long double argument is three stack words: the significand's
+// low and high halves and a word whose low 16 bits are the sign and the
+// exponent field (the rest is padding). Each entry point is defined on
+// those words, so that the encoding is read by integer loads from the
+// argument's slot: a long double parameter would be loaded onto the x87
+// stack and stored again (slow 80-bit moves, and integer reloads the store
+// buffer cannot forward).
+#define ZEB_EXTENDED_ROW_IF_extended(symbol, format, type, form_, conversion_)                                   \
+    ZEB_FLOAT_FORMAT_SELECT_##format(ZEB_EXTENDED_SKIP, ZEB_EXTENDED_SKIP, ZEB_EXTENDED_ROW)(symbol, form_, conversion_)
+#define ZEB_EXTENDED_SKIP(symbol, form_, conversion_)
+#define ZEB_EXTENDED_ROW(symbol, form_, conversion_)                                                             \
+    extern "C" ZEB_HIDDEN int symbol##_words(char *buffer, size_t size, int precision, uint32_t low, uint32_t high, \
+                                             uint32_t top)                                                       \
+    {                                                                                                            \
+        return zeb::ffmt::format_extended<zeb::ffmt::form::form_, zeb::ffmt::conversion::conversion_>(          \
+            buffer, size, precision, low, high, top & 0xFFFFu);                             \
+    }                                                                                                            \
+    ZEB_EXPORT_ALIAS(int, #symbol, symbol##_words, (char *, size_t, int, uint32_t, uint32_t, uint32_t));
+ZEB_FLOAT_FORMAT_ENTRIES(ZEB_EXTENDED_ROW_IF_extended)
+#else
 ZEB_STAMP_FLOAT_FORMATTERS(extended)
+#endif
