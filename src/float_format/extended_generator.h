@@ -49,6 +49,7 @@
 #include "float_format/digits.h"
 #include "float_format/generated/extended_format_tables.h"
 #include "float_format/rounding.h"
+#include "frame/exponent_estimates.h"
 
 namespace zeb::ffmt::extended {
 
@@ -75,11 +76,9 @@ inline unpacked unpack(uint64_t significand, uint32_t field)
     return {significand, static_cast<int>(field) - 16383 - 63};
 }
 
-// floor(e log10 2) for -16445 <= e <= 16383 (the binary exponent of the
-// leading bit): 1292913987 / 2^32 exceeds log10 2 by 2.1e-11, too little to
-// reach the next integer anywhere in that range (the generator checks every
-// e). The product is one 32 x 32 -> 64-bit multiplication.
-inline int floor_log10_pow2(int e) { return static_cast<int>((int64_t{e} * 1292913987) >> 32); }
+// floor(e log10 2) for the binary exponent of the leading bit,
+// -16445 <= e <= 16383: inside the domain of the wide estimate.
+inline int floor_log10_pow2(int e) { return frame::floor_log10_pow2_wide(e); }
 
 // Whether v * 10^kappa * 2^h is an integer (h = 0 or 1): with m = m' * 2^z,
 // m' odd, the value is m' * 5^kappa * 2^(q + z + kappa + h), so the power of
