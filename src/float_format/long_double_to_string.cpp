@@ -173,7 +173,7 @@ struct encoding {
     uint32_t low, high, top;
 };
 
-inline encoding encoding_of(long double value)
+[[maybe_unused]] inline encoding encoding_of(long double value) // for targets without the word entries
 {
     uint32_t words[2];
     uint16_t top;
