@@ -45,11 +45,11 @@
  * its remainder, and a, b, c the groups of three digits of x = (a * 1000 +
  * b) * 1000 + c.
  *
- * Three short paths, chosen by the magnitude x, write the text when the
- * buffer has room for the longest text of x's range and its NUL, so they
- * need no digit count before the size check. Every store lies inside the
- * text and its NUL; a later store may overwrite the NUL of an earlier one,
- * never a byte beyond:
+ * Two short paths, chosen by the magnitude x (one branch on it, below or
+ * from 1000), write the text when the buffer has room for the longest text
+ * of x's range and its NUL, so they need no digit count before the size
+ * check. Every store lies inside the text and its NUL; a later store may
+ * overwrite the NUL of an earlier one, never a byte beyond:
  *
  * - x < 1000, size at least 4 (5 for the signed operations, for the '-'):
  *   the entry of x in zeb_format_small_texts (see format_tables.h) holds
@@ -60,19 +60,16 @@
  *   constant distance, no GOT). The result is d, plus p - buffer (the '-')
  *   for signed values.
  *
- * - 1000 <= x < 10^6, size at least 7 (8): q = x / 1000 (1..999) is the
- *   high word of x * 4294968, 4294968 = ceil(2^32 / 1000), with excess
- *   4294968 * 1000 - 2^32 = 704: exact while x * 704 < 2^32. q is written
- *   as above without its NUL, then the entry of r = x - 1000 q in
- *   zeb_format_triples (its three digits and a NUL) at p + d(q) by one
- *   32-bit store.
- *
- * - x >= 10^6, size at least 11 (12): x / 1000 = x * 2199023256 >> 41,
- *   2199023256 = ceil(2^41 / 1000), excess 448, exact for every 32-bit x
- *   (x * 448 < 2^41); its remainder c, then a = (x / 1000) / 1000 as above
- *   and the remainder b. For a below 1000 (7 to 9 digits) a is written as
- *   the short path writes it, then the groups of b and c; for a from 1000
- *   on (10 digits), '0' + a / 1000, then the groups of a mod 1000, b and c.
+ * - x >= 1000, size at least 11 (12): x = ((t * 1000 + a) * 1000 + b) *
+ *   1000 + c. q1 = x / 1000 = x * 2199023256 >> 41, 2199023256 =
+ *   ceil(2^41 / 1000), excess 448, exact for every 32-bit x (x * 448 <
+ *   2^41); q2 = q1 / 1000 is the high word of q1 * 4294968, 4294968 =
+ *   ceil(2^32 / 1000), excess 704, exact while q1 * 704 < 2^32; t = q2 /
+ *   1000 = q2 * 4195 >> 22. The leading group (t, else q2, else q1, the
+ *   first that is not 0) is written as the short path writes it, then the
+ *   three-digit groups (each with a NUL, from zeb_format_triples) of a, b
+ *   and c at places chosen by conditional moves, not branches, so that the
+ *   digit counts of distinct values cost no mispredicted jump.
  *
  * The signed operations store '-' at the buffer's start first and move p
  * on by one when the value is negative; a non-negative value's first
@@ -143,7 +140,7 @@ zeb_\base\()_generic:
 	subl	%edx, %eax	/* magnitude, 2^31 for the most negative */
 	.endif
 	cmpl	$1000, %eax
-	jae	.Lzeb_\base\()_medium
+	jae	.Lzeb_\base\()_thousands
 	/* Below 1000: the entry of x, then the NUL. */
 	ZEB_FORMAT32_ROOM \base, \signed, 3
 	call	1f
@@ -153,72 +150,68 @@ zeb_\base\()_generic:
 	movb	$0, (%ecx,%eax)
 	ZEB_FORMAT32_RESULT \signed, 4
 	ret
-.Lzeb_\base\()_medium:
-	/* From 1000 to 999999: q = x / 1000 (1..999) as the short path writes
-	 * it, then its three-digit remainder r and the NUL by one 32-bit store. */
-	cmpl	$1000000, %eax
-	jae	.Lzeb_\base\()_large
-	ZEB_FORMAT32_ROOM \base, \signed, 6
-	pushl	%ebx
-	pushl	%esi
-	call	1f
-1:	popl	%ebx
-	movl	%eax, %esi
-	ZEB_FORMAT32_THOUSANDS %esi
-	movl	zeb_format_small_texts-1b(%ebx,%edx,4), %edx
-	movl	zeb_format_triples-1b(%ebx,%esi,4), %esi
-	ZEB_FORMAT32_LEAD
-	movl	%esi, (%ecx,%eax)
-	addl	$3, %eax
-	ZEB_FORMAT32_RESULT \signed, 12
-	popl	%esi
-	popl	%ebx
-	ret
-.Lzeb_\base\()_large:
-	/* From 1000000 on: x = (a * 1000 + b) * 1000 + c, b and c written as
-	 * three-digit groups with their NUL, the later store overwriting the
-	 * NUL of the earlier one; a (1..4294) as the short path writes it, or
-	 * for 10 digits as its thousands digit and a three-digit group. */
+.Lzeb_\base\()_thousands:
+	/* From 1000 on, one path without a branch on the magnitude: x = ((t *
+	 * 1000 + a) * 1000 + b) * 1000 + c with q1 = x / 1000, q2 = q1 / 1000
+	 * and t = q2 / 1000. The leading group is t, q2 (= a when t = 0) or
+	 * q1 (= b when q2 = 0), the first of them that is not 0, written as the
+	 * short path writes it at p; it ends at s = p + its digit count. The
+	 * groups after it are the last k of a, b, c (k = 1 + (q2 != 0) + (t !=
+	 * 0)), stored as three-digit groups with their NUL in the order a, b,
+	 * c: a at s, b at s + 3 when t != 0 and at s otherwise, c 3 after b
+	 * when q2 != 0 and on b otherwise. A group outside the text is stored
+	 * where a later one lands and overwritten by it; every store lies
+	 * inside the text and its NUL. */
 	ZEB_FORMAT32_ROOM \base, \signed, 10
 	pushl	%ebx
 	pushl	%esi
 	pushl	%edi
+	pushl	%ebp
+	/* 20(%esp) buffer, 24(%esp) size, 28(%esp) value, ours to overwrite */
 	call	1f
 1:	popl	%ebx
 	movl	%eax, %esi
 	movl	$2199023256, %edx	/* ceil(2^41 / 1000) */
 	mull	%edx
-	shrl	$9, %edx	/* x / 1000 */
+	shrl	$9, %edx	/* q1 */
 	imull	$1000, %edx, %eax
 	subl	%eax, %esi	/* c */
 	movl	%edx, %eax
 	movl	%edx, %edi
-	ZEB_FORMAT32_THOUSANDS %edi	/* a, b */
+	ZEB_FORMAT32_THOUSANDS %edi	/* q2, b */
+	movl	%edx, 28(%esp)
+	/* t = q2 / 1000 = q2 * 4195 >> 22 for q2 < 2^22 / 696 (4195 = ceil(2^22
+	 * / 1000), excess 696); q2 is at most 4294. */
+	imull	$4195, %edx, %eax
+	shrl	$22, %eax	/* t */
+	movl	%edi, %ebp
+	testl	%edx, %edx
+	cmovnel	%edx, %ebp
+	testl	%eax, %eax
+	cmovnel	%eax, %ebp	/* the leading group */
+	imull	$1000, %eax, %eax
+	subl	%eax, %edx	/* a */
 	movl	zeb_format_triples-1b(%ebx,%esi,4), %esi
 	movl	zeb_format_triples-1b(%ebx,%edi,4), %edi
-	cmpl	$1000, %edx
-	jae	2f
-	movl	zeb_format_small_texts-1b(%ebx,%edx,4), %edx
-	ZEB_FORMAT32_LEAD
-	movl	%edi, (%ecx,%eax)
-	movl	%esi, 3(%ecx,%eax)
-	addl	$6, %eax
-	jmp	3f
-2:	/* a / 1000 = a * 4195 >> 22 for a < 2^22 / 696 (4195 = ceil(2^22 /
-	 * 1000), excess 696); its character c = '0' + a / 1000 first, then
-	 * a mod 1000 = a - 1000 c + 1000 '0'. */
-	imull	$4195, %edx, %eax
-	shrl	$22, %eax
-	addl	$'0', %eax
-	movb	%al, (%ecx)
-	imull	$1000, %eax, %eax
-	subl	%eax, %edx
-	movl	zeb_format_triples+4000*'0'-1b(%ebx,%edx,4), %edx
-	movl	%edx, 1(%ecx)
-	movl	%edi, 4(%ecx)
-	movl	%esi, 7(%ecx)
-	movl	$10, %eax
-3:	ZEB_FORMAT32_RESULT \signed, 16
+	movl	zeb_format_triples-1b(%ebx,%edx,4), %edx
+	movl	zeb_format_small_texts-1b(%ebx,%ebp,4), %ebx
+	movw	%bx, (%ecx)
+	shrl	$16, %ebx
+	movzbl	%bh, %eax
+	movb	%bl, -1(%ecx,%eax)
+	addl	%eax, %ecx	/* s */
+	movl	%edx, (%ecx)
+	leal	3(%ecx), %eax
+	cmpl	$1000, 28(%esp)
+	cmovbl	%ecx, %eax	/* b's place */
+	movl	%edi, (%eax)
+	leal	3(%eax), %edx
+	cmpl	$1, 28(%esp)
+	cmovbl	%eax, %edx	/* c's place */
+	movl	%esi, (%edx)
+	leal	3(%edx), %eax
+	subl	20(%esp), %eax	/* the end of the text less the buffer */
+	popl	%ebp
 	popl	%edi
 	popl	%esi
 	popl	%ebx
