@@ -118,7 +118,11 @@ template <class T> void check_float_strings(std::initializer_list<T> values)
 {
     for (const auto &mode : zebtest::rounding_modes) {
         zebtest::scoped_rounding rounding(mode.mode);
-        const bool compare = zebtest::rounding_reproducible(mode.mode);
+        // Under valgrind an extended value reaches snprintf through the
+        // emulator's 64-bit x87 registers (an infinity as LDBL_MAX), while
+        // the formatters read the argument's bits: no comparison there.
+        const bool compare = zebtest::rounding_reproducible(mode.mode) &&
+                             !(std::is_same_v<T, long double> && zebtest::under_valgrind());
         for (chars_format style : {chars_format::general, chars_format::scientific, chars_format::fixed})
             for (int p : {-1, 0, 1, 6, 9, 17, 18, 19, 40, 600})
                 for (T v : values) {

@@ -90,7 +90,12 @@ template <class T> void check(const conversion<T> &c, const std::vector<T> &valu
         scoped_rounding rounding(mode.mode);
         for (int p : precisions(c.extra_precisions)) {
             int bound = c.bound(p);
-            size_t most = longest(c, p, values, bound, zebtest::rounding_reproducible(mode.mode));
+            // Under valgrind an extended value reaches snprintf through the
+            // emulator's 64-bit x87 registers (an infinity as LDBL_MAX), while
+            // the formatters read the argument's bits: no text comparison there.
+            const bool compare = zebtest::rounding_reproducible(mode.mode) &&
+                                 !(std::is_same_v<T, long double> && zebtest::under_valgrind());
+            size_t most = longest(c, p, values, bound, compare);
             EXPECT_LE(most, size_t(bound)) << c.name << " precision " << p << " " << mode.name;
             // valgrind builds the extended values of the table in 64 bits.
             if (mode.mode == FE_TONEAREST && !(std::is_same_v<T, long double> && zebtest::under_valgrind()))
