@@ -11,9 +11,10 @@ Two headers are produced:
 
 Every entry is computed with exact integer (and Fraction) arithmetic.
 """
-import os
 import sys
 from fractions import Fraction
+
+from generated_headers import write_or_check
 
 SCRIPT = "tools/gen_binary64_format_tables.py"
 
@@ -187,23 +188,7 @@ def tables_header():
 
 
 def main():
-    outputs = {"binary_to_string_htu.h": htu_header(), "binary64_format_tables.h": tables_header()}
-    if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        bad = 0
-        for name, text in outputs.items():
-            with open(os.path.join(sys.argv[2], name)) as f:
-                if f.read() != text:
-                    print("%s differs from the generator's output" % name)
-                    bad = 1
-        print("checked %d headers" % len(outputs))
-        return bad
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    for name, text in outputs.items():
-        with open(os.path.join(sys.argv[1], name), "w") as f:
-            f.write(text)
-    return 0
+    return write_or_check({"binary_to_string_htu.h": htu_header(), "binary64_format_tables.h": tables_header()}, __doc__)
 
 
 if __name__ == "__main__":

@@ -11,8 +11,9 @@ multipliers rounded down, the small ones as 5^b exactly, each normalised to
 its top bit (see src/float_format/extended_generator.h for the arithmetic).
 Every entry is computed with exact integer arithmetic.
 """
-import os
 import sys
+
+from generated_headers import write_or_check
 
 SCRIPT = "tools/gen_extended_format_tables.py"
 
@@ -167,23 +168,7 @@ def self_check():
 
 def main():
     self_check()
-    outputs = {"extended_format_tables.h": header()}
-    if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        bad = 0
-        for name, text in outputs.items():
-            with open(os.path.join(sys.argv[2], name)) as f:
-                if f.read() != text:
-                    print("%s differs from the generator's output" % name)
-                    bad = 1
-        print("checked %d headers" % len(outputs))
-        return bad
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    for name, text in outputs.items():
-        with open(os.path.join(sys.argv[1], name), "w") as f:
-            f.write(text)
-    return 0
+    return write_or_check({"extended_format_tables.h": header()}, __doc__)
 
 
 if __name__ == "__main__":
